@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kestrom needs, only those missing. Usage: deps.sh build|test
+set -euo pipefail
+
+build_packages=(cmake ninja-build ccache g++ pkg-config gettext zlib1g-dev libminizip-dev liblua5.1-0-dev
+  libsdl1.2-dev libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev z80asm zip)
+test_packages=(xvfb xauth x11-utils cpmtools libdsk-utils unzip python3-dbf python3-dbfread shapelib
+  libz80ex-dev gzip)
+
+wanted=("${build_packages[@]}")
+[ "${1:-build}" = test ] && wanted+=("${test_packages[@]}")
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

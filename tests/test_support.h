@@ -1,0 +1,27 @@
+// Helpers shared by the tests: reference files beside the checkout and scratch folders.
+#pragma once
+
+#include <string>
+
+namespace test_support {
+
+// Path of a reference file under the shared folder, such as "testdata/dbase/dbase_03.dbf".
+inline std::string SharedFile(const std::string &relative) { return std::string(KESTROM_SHARED_DIR) + "/" + relative; }
+inline std::string FixtureFile(const std::string &relative) { return std::string(KESTROM_FIXTURES_DIR) + "/" + relative; }
+
+// A fresh, empty folder for one test, removed when the object goes away.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  const std::string &Path() const { return m_path; }
+  std::string File(const std::string &name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+std::string ReadWholeFile(const std::string &path);
+bool WriteWholeFile(const std::string &path, const std::string &content);
+
+}  // namespace test_support
