@@ -8,7 +8,8 @@ build="$top/build/asan"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROM_SANITIZE=ON >/dev/null
 fi
-cmake --build "$build" -- --quiet
+# Other builds of this checkout wait for each other: two cores are shared.
+flock /tmp/kestrom-build.lock cmake --build "$build" -- --quiet
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
