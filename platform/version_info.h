@@ -10,6 +10,7 @@ struct VersionRecord {
   std::string company_name;
   std::string file_version;
   std::string website;
+  std::string game_weblink;  // default page of one game in the online database, "%d" the record
 };
 
 const VersionRecord &ProgramVersion();

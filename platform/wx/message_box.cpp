@@ -1,0 +1,20 @@
+#include "platform/wx/message_box.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+bool IsUnattended() {
+  const char *value = getenv("KESTROM_UNATTENDED");
+  return value && *value && *value != '0';
+}
+
+int ShowMessageBox(const wxString &text, const wxString &caption, long style, wxWindow *parent) {
+  wxString title = caption.empty() && wxTheApp ? wxTheApp->GetAppDisplayName() : caption;
+  if (!IsUnattended()) return wxMessageBox(text, title, style, parent);
+  fprintf(stderr, "[%s] %s\n", static_cast<const char *>(title.utf8_str()), static_cast<const char *>(text.utf8_str()));
+  if (style & wxYES_NO) return (style & wxNO_DEFAULT) ? wxNO : wxYES;
+  return wxOK;
+}

@@ -1,0 +1,12 @@
+// Message boxes of the program. With KESTROM_UNATTENDED set in the environment (tests, scripts) a box is
+// not shown: its caption and text go to standard error and the default answer is returned, so that
+// nothing waits for a user who is not there.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/window.h>
+
+bool IsUnattended();
+// Same arguments and result as the toolkit's wxMessageBox.
+int ShowMessageBox(const wxString &text, const wxString &caption = wxString(), long style = wxOK | wxCENTRE,
+                   wxWindow *parent = nullptr);

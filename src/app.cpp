@@ -1,0 +1,150 @@
+#include "src/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/cmdline.h>
+#include <wx/config.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include "platform/version_info.h"
+#include "platform/wx/browser.h"
+#include "platform/wx/message_box.h"
+#include "src/explorer/explorer_frame.h"
+#include "src/loader/loader_frame.h"
+#include "src/string_table.h"
+
+wxIMPLEMENT_APP_NO_MAIN(App);
+
+namespace {
+
+// The help switch ends the program without a window, but successfully.
+bool g_help_requested = false;
+
+}  // namespace
+
+App::App() : m_options(std::make_unique<StartupOptions>()) {}
+
+bool App::OnInit() {
+  m_module = std::make_unique<KestromModule>(m_options.get(), this);
+  if (wxApp::OnInit() && m_module->OnInit()) {
+    BindCommands();
+    if (getenv("KESTROM_STARTUP_REPORT")) CallAfter([this] { WriteStartupReport(); });
+    return true;
+  }
+  OnExit();
+  return false;
+}
+
+int App::OnExit() {
+  if (m_exited) return 0;
+  m_exited = true;
+  if (m_module) m_module->OnExit();
+  int result = wxApp::OnExit();
+  delete wxConfigBase::Set(nullptr);
+  return result;
+}
+
+void App::OnInitCmdLine(wxCmdLineParser &parser) {
+  DescribeCommandLine(parser);
+  wxApp::OnInitCmdLine(parser);
+  m_usage = parser.GetUsageString();
+}
+
+bool App::OnCmdLineHelp(wxCmdLineParser &parser) {
+  g_help_requested = true;
+  return wxApp::OnCmdLineHelp(parser);
+}
+
+bool App::OnCmdLineParsed(wxCmdLineParser &parser) {
+  ReadParsedCommandLine(parser, m_options.get());
+  return wxApp::OnCmdLineParsed(parser);
+}
+
+wxFrame *App::CreateLoaderFrame(bool show_tools_page, bool removable_media) {
+  CLoaderFrame *frame = new CLoaderFrame(show_tools_page, removable_media);
+  return frame;
+}
+
+wxFrame *App::CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) {
+  CExplorerFrame *explorer = frame ? wxDynamicCast(frame, CExplorerFrame) : nullptr;
+  bool created = !explorer;
+  if (created) explorer = new CExplorerFrame();
+  if (explorer->OpenArchive(startup, removable_media)) return explorer;
+  if (created) explorer->Destroy();
+  return nullptr;
+}
+
+void App::BindCommands() {
+  const wxString website = wxString::FromUTF8(host::ProgramVersion().website);
+  auto help = [this, website](wxCommandEvent &) { OpenBrowser(wxString::Format("%s/help", website)); };
+  Bind(wxEVT_MENU, help, wxID_HELP);
+  Bind(wxEVT_MENU, help, wxID_HELP_CONTENTS);
+  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website); }, XRCID("help_website"));
+  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, XRCID("help_changelog"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUsage(); }, XRCID("help_usage"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) {
+    if (wxWindow *top = GetTopWindow()) top->Close(true);
+  }, XRCID("exitnow"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) {
+    XmlProfile *profile = m_module->Profile();
+    if (!profile) return;
+    ShowMessageBox(profile->computer_name + "\n" + profile->computer_link, GetAppDisplayName(), wxOK | wxICON_INFORMATION);
+  }, XRCID("computer"));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
+    XmlProfile *profile = m_module->Profile();
+    event.Enable(profile && profile->computer_image.IsOk());
+  }, XRCID("computer"));
+  Bind(wxEVT_END_SESSION, &App::OnEndSession, this);
+}
+
+void App::OpenBrowser(const wxString &address) {
+  if (!LaunchBrowser(address)) ShowMessageBox(GetString(STR_FAILED_LAUNCH_BROWSER), wxString(), wxOK | wxICON_ERROR);
+}
+
+void App::ShowUsage() {
+  if (IsUnattended()) {
+    fprintf(stderr, "%s\n", static_cast<const char *>(m_usage.utf8_str()));
+    return;
+  }
+  wxDialog dialog(GetTopWindow(), wxID_ANY, GetAppDisplayName(), wxDefaultPosition, wxSize(560, 360),
+                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+  wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(new wxTextCtrl(&dialog, wxID_ANY, m_usage, wxDefaultPosition, wxDefaultSize,
+                            wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL),
+             1, wxEXPAND | wxALL, 8);
+  sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 8);
+  dialog.SetSizer(sizer);
+  dialog.ShowModal();
+}
+
+void App::OnEndSession(wxCloseEvent &) {
+  int result = OnExit();
+  exit(result);
+}
+
+// For tests and scripts: says which frame start-up opened and whether the temporary folder exists,
+// then closes the frame as a user would.
+void App::WriteStartupReport() {
+  wxFrame *frame = wxDynamicCast(GetTopWindow(), wxFrame);
+  wxString path = wxString::FromUTF8(getenv("KESTROM_STARTUP_REPORT"));
+  if (FILE *report = fopen(path.utf8_str(), "w")) {
+    wxString temp = m_module->TempFolder().GetPath();
+    fprintf(report, "frame=%s\nmaximized=%d\ntools=%d\ntemp=%s\ntemp_exists=%d\n",
+            frame ? static_cast<const char *>(frame->GetName().utf8_str()) : "",
+            frame && frame->IsMaximized() ? 1 : 0,
+            m_options->Has(STARTUP_TOOLS) ? 1 : 0,
+            static_cast<const char *>(temp.utf8_str()), wxFileName::DirExists(temp) ? 1 : 0);
+    fclose(report);
+  }
+  if (frame) frame->Close(true);
+}
+
+int main(int argc, char **argv) {
+  int status = wxEntry(argc, argv);
+  return g_help_requested && status != 0 ? 0 : status;
+}

@@ -1,0 +1,39 @@
+// The application object: parses the command line, runs the module's start-up and shut-down steps and
+// handles the commands every frame shares.
+#pragma once
+
+#include <memory>
+
+#include <wx/app.h>
+
+#include "src/kestrom_module.h"
+
+class App : public wxApp, public FrameFactory {
+ public:
+  App();
+
+  bool OnInit() override;
+  int OnExit() override;
+  void OnInitCmdLine(wxCmdLineParser &parser) override;
+  bool OnCmdLineParsed(wxCmdLineParser &parser) override;
+  bool OnCmdLineHelp(wxCmdLineParser &parser) override;
+
+  KestromModule *Module() const { return m_module.get(); }
+
+  wxFrame *CreateLoaderFrame(bool show_tools_page, bool removable_media) override;
+  wxFrame *CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) override;
+
+ private:
+  void BindCommands();
+  void OpenBrowser(const wxString &address);
+  void ShowUsage();
+  void WriteStartupReport();
+  void OnEndSession(wxCloseEvent &event);
+
+  std::unique_ptr<StartupOptions> m_options;
+  std::unique_ptr<KestromModule> m_module;
+  wxString m_usage;
+  bool m_exited = false;
+};
+
+wxDECLARE_APP(App);

@@ -1,0 +1,29 @@
+#include "src/explorer/explorer_frame.h"
+
+#include <wx/app.h>
+#include <wx/config.h>
+
+#include "code/wx/window_position.h"
+
+static const char kWindowName[] = "Explorer";
+
+CExplorerFrame::CExplorerFrame()
+    : wxFrame(nullptr, wxID_ANY, wxTheApp->GetAppDisplayName(), wxDefaultPosition, wxSize(640, 480)) {
+  SetName("explorer");
+  Bind(wxEVT_CLOSE_WINDOW, &CExplorerFrame::OnClose, this);
+}
+
+bool CExplorerFrame::OpenArchive(const ExplorerStartup &startup, bool removable_media) {
+  m_startup = startup;
+  m_removable_media = removable_media;
+  wxString title = startup.title.empty() ? wxTheApp->GetAppDisplayName() : startup.title;
+  if (!startup.collection.empty()) title += wxString::Format(" [%s]", startup.collection);
+  SetTitle(title);
+  if (!m_removable_media) ReadWindowPosition(wxConfigBase::Get(), kWindowName, this, true, true);
+  return true;
+}
+
+void CExplorerFrame::OnClose(wxCloseEvent &event) {
+  if (!m_removable_media) SaveWindowPosition(wxConfigBase::Get(), kWindowName, this);
+  event.Skip();
+}

@@ -1,0 +1,303 @@
+#include "src/kestrom_module.h"
+
+#include <ctime>
+#include <iterator>
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/choicdlg.h>
+#include <wx/clipbrd.h>
+#include <wx/dir.h>
+#include <wx/fs_arc.h>
+#include <wx/fs_mem.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/xrc/xmlres.h>
+
+#include "platform/host_paths.h"
+#include "platform/version_info.h"
+#include "platform/wx/message_box.h"
+#include "platform/wx/registry_config.h"
+#include "src/string_table.h"
+
+namespace {
+
+KestromModule *g_module = nullptr;
+
+const char kSettingsVersion[] = "V02.00.00";
+const char kVendorName[] = "Freeware";
+
+struct StartupStep {
+  bool (KestromModule::*run)();
+  const char *name;
+};
+
+const StartupStep kStartupSteps[] = {
+    {&KestromModule::OnInit_C, "&KestromModule::OnInit_C"},
+    {&KestromModule::OnInit_WX, "&KestromModule::OnInit_WX"},
+    {&KestromModule::OnInit_Temp, "&KestromModule::OnInit_Temp"},
+    {&KestromModule::OnInit_Setup, "&KestromModule::OnInit_Setup"},
+    {&KestromModule::OnInit_CmdLine, "&KestromModule::OnInit_CmdLine"},
+    {&KestromModule::OnInit_Locale, "&KestromModule::OnInit_Locale"},
+    {&KestromModule::OnInit_XML, "&KestromModule::OnInit_XML"},
+    {&KestromModule::OnInit_XRC, "&KestromModule::OnInit_XRC"},
+    {&KestromModule::OnInit_Done, "&KestromModule::OnInit_Done"},
+};
+
+// Engine settings roots: "<application>\V02.00.00\<engine>".
+wxString EngineApplicationName(const wxString &engine) {
+  return wxString::Format("%s\\%s\\%s", wxTheApp->GetAppName(), kSettingsVersion, engine);
+}
+
+}  // namespace
+
+KestromModule *GetKestromModule() { return g_module; }
+
+KestromModule::KestromModule(StartupOptions *options, FrameFactory *frames) : m_options(options), m_frames(frames) {
+  g_module = this;
+}
+
+KestromModule::~KestromModule() {
+  if (g_module == this) g_module = nullptr;
+}
+
+wxString KestromModule::DataFolder() { return wxString::FromUTF8(host::ProgramFolder()); }
+
+std::vector<DriverSettingsKey> KestromModule::DriverKeys() {
+  // Registry order of the emulator drivers; the last two are the engines inside the program.
+  static const char *const kKeys[] = {"arnold", "caprice", "cpcemu", "javacpc", "cpce",
+                                      "winape", "wincpc", "pcw", "caprice-int", "arnold-int"};
+  std::vector<DriverSettingsKey> keys;
+  for (size_t index = 0; index < std::size(kKeys); ++index) keys.push_back({kKeys[index], index >= 8});
+  return keys;
+}
+
+bool KestromModule::OnInit() {
+  for (const StartupStep &step : kStartupSteps) {
+    if (!(this->*step.run)()) {
+      wxLogDebug("start-up step %s failed", step.name);
+      return false;
+    }
+  }
+  return true;
+}
+
+void KestromModule::OnExit() {
+  OnExit_XML();
+  OnExit_Done();
+  if (wxTheClipboard && wxTheClipboard->Open()) {
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+  }
+}
+
+bool KestromModule::OnInit_C() {
+  tzset();
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  m_local_time_offset = local.tm_gmtoff;
+  return true;
+}
+
+bool KestromModule::OnInit_WX() {
+  wxInitAllImageHandlers();
+  if (wxImageHandler *animated_cursor = wxImage::FindHandler(wxBITMAP_TYPE_ANI)) {
+    wxImage::RemoveHandler(animated_cursor->GetName());
+  }
+  wxFileSystem::AddHandler(new wxMemoryFSHandler);
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  m_start_time = wxDateTime::Now();
+  wxSetWorkingDirectory(DataFolder());
+  return true;
+}
+
+bool KestromModule::OnInit_Temp() {
+  m_temp_folder.AssignDir(wxString::FromUTF8(host::SystemTempFolder()));
+  m_temp_folder.AppendDir("kestrom");
+  wxString path = m_temp_folder.GetPath();
+  if (host::MakeFolders(std::string(path.utf8_str()))) return true;
+  ShowMessageBox(wxString::Format(GetString(STR_FAILED_CREATE_TEMP_DIR), path), wxString(), wxOK | wxICON_ERROR);
+  return false;
+}
+
+bool KestromModule::OnInit_Setup() {
+  wxFileName scratch(m_temp_folder);
+  scratch.AppendDir("fs");
+  m_scratch_folder = scratch.GetPath();
+  host::MakeFolders(std::string(m_scratch_folder.utf8_str()));
+
+  wxTheApp->SetVendorName(kVendorName);
+  wxString product = wxString::FromUTF8(host::ProgramVersion().product_name);
+  wxTheApp->SetAppName(product);
+  wxTheApp->SetAppDisplayName(product);
+
+  m_config = new RegistryConfig(product + "\\" + kSettingsVersion, kVendorName);
+  delete wxConfigBase::Set(m_config);
+  return true;
+}
+
+bool KestromModule::OnInit_CmdLine() { return OnInit_Locale(); }
+
+bool KestromModule::OnInit_Locale() {
+  if (m_locale) return true;
+  m_locale = std::make_unique<wxLocale>();
+  wxString prefix = DataFolder() + "/locale";
+  wxLocale::AddCatalogLookupPathPrefix(prefix);
+  int language = m_options->language ? m_options->language : wxLANGUAGE_DEFAULT;
+  if (m_options->Has(STARTUP_LANGDIALOG)) {
+    wxArrayInt languages;
+    wxArrayString names;
+    wxDir folder(prefix);
+    wxString entry;
+    for (bool more = folder.IsOpened() && folder.GetFirst(&entry, wxEmptyString, wxDIR_DIRS); more;
+         more = folder.GetNext(&entry)) {
+      if (!wxFileName::FileExists(prefix + "/" + entry + "/LC_MESSAGES/kestrom.mo")) continue;
+      if (const wxLanguageInfo *info = wxLocale::FindLanguageInfo(entry)) {
+        languages.push_back(info->Language);
+        names.push_back(info->Description);
+      }
+    }
+    int choice = names.empty() ? -1 : wxGetSingleChoiceIndex("Language", wxTheApp->GetAppDisplayName(), names);
+    if (choice >= 0) language = languages[static_cast<size_t>(choice)];
+  }
+  {
+    wxLogNull quiet;  // a missing catalogue or system locale is not worth a message
+    m_locale->Init(language, wxLOCALE_LOAD_DEFAULT);
+  }
+  m_locale->AddCatalog("kestrom");
+  return true;
+}
+
+bool KestromModule::OnInit_XML() {
+  wxLogNull quiet;
+  m_profile = std::make_unique<XmlProfile>();
+  m_profile->FreeMaps();
+  std::vector<DriverSettingsKey> keys = DriverKeys();
+  m_profile->Load(DataFolder() + "/kestrom.xml", [&keys](const wxString &key) {
+    for (size_t index = 0; index < keys.size(); ++index)
+      if (keys[index].key.IsSameAs(key, false)) return static_cast<int>(index);
+    return -1;
+  });
+  return true;
+}
+
+bool KestromModule::OnInit_XRC() {
+  wxXmlResource::Get()->InitAllHandlers();
+  // Consecutive identifiers, so that a menu can handle each group as one range.
+  static const struct {
+    const char *format;
+    int count;
+  } kRanges[] = {{"emulator%d", 11}, {"recent%d", 31}, {"fav%d", 31}};
+  for (const auto &range : kRanges) {
+    int first = wxWindow::NewControlId(range.count);
+    for (int number = 0; number < range.count; ++number) {
+      wxString name = wxString::Format(range.format, number);
+      if (wxXmlResource::GetXRCID(name, first + number) != first + number) {
+        wxLogDebug("identifiers of %s are not consecutive", range.format);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool KestromModule::OnInit_Done() {
+  if (!wxConfigBase::Get(false)) wxConfigBase::Set(wxConfigBase::Create());
+  wxConfigBase *config = wxConfigBase::Get();
+
+  config->SetPath("/Settings");
+  wxString stored_temp;
+  if (config->Read("TempFolder", &stored_temp) && wxFileName::DirExists(stored_temp)) m_scratch_folder = stored_temp;
+  config->SetPath("/");
+  LoadOptionBlock(config, &m_option_block, DriverKeys(), wxTheApp->GetAppName());
+
+  m_icon_folder = wxArtProvider::GetIcon(wxART_FOLDER, wxART_OTHER);
+  m_icon_parent = wxArtProvider::GetIcon(wxART_GO_DIR_UP, wxART_OTHER);
+  m_icon_file = wxArtProvider::GetIcon(wxART_NORMAL_FILE, wxART_OTHER);
+
+  m_caprice_key = wxString::Format("%s\\%s\\%s\\%s", kVendorName, wxTheApp->GetAppName(), kSettingsVersion, "Caprice32")
+                      .Left(260);
+  m_arnold_key = wxString::Format("%s\\%s\\%s\\%s", kVendorName, wxTheApp->GetAppName(), kSettingsVersion, "Arnold")
+                     .Left(260);
+  {
+    RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
+    arnold.Read("ScreenShotAuthor", &screenshot_author);
+    screenshot_author = screenshot_author.Left(80);
+    arnold.Read("RenderingAccuracy", &rendering_accuracy);
+    arnold.Read("ScreenShotEnable", &m_option_block.ArnoldScreenshots());
+    RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
+    caprice.Read("ScreenShotEnable", &m_option_block.CapriceScreenshots());
+  }
+
+  if (m_options->Has(STARTUP_XLATE)) {
+    ShowMessageBox(wxString::Format("%s -> %s", m_options->translate_word, wxGetTranslation(m_options->translate_word)));
+  }
+
+  wxFrame *frame = nullptr;
+  if (m_options->Has(STARTUP_EXPLORER)) {
+    frame = m_explorer_frame = CreateFrame_Explorer();
+  } else if (m_frames) {
+    frame = m_loader_frame = m_frames->CreateLoaderFrame(m_options->Has(STARTUP_TOOLS), m_options->Has(STARTUP_CDROM));
+  }
+  if (!frame) return false;
+  if (m_options->Has(STARTUP_MAX)) frame->Maximize();
+  frame->Show();
+  wxTheApp->SetTopWindow(frame);
+  return true;
+}
+
+wxFrame *KestromModule::CreateFrame_Explorer(const wxString &archive, wxFrame *frame) {
+  ExplorerStartup startup;
+  if (m_profile) {
+    wxString path = m_profile->explorer_path;
+    if (path.StartsWith("\\mnt\\", &path) && !path.empty()) path = path.Left(1) + ":" + path.Mid(1);
+    startup.collection = path;
+    startup.website = m_profile->website;
+    startup.weblink = m_profile->weblink;
+    startup.title = m_profile->title;
+    startup.split = m_profile->split;
+    startup.snap_path = m_profile->snap_path;
+    startup.map_path = m_profile->map_path;
+    startup.sna_path = m_profile->sna_path;
+    startup.skin = m_profile->skin;
+    for (int index = 0; index < XmlProfile::kExternalDrivers; ++index)
+      startup.emulator_path[index] = m_profile->emulator_path[index];
+  }
+  if (!m_options->input_files.empty()) startup.collection = m_options->input_files[0];
+  if (!archive.empty()) startup.collection = archive;
+
+  wxFrame *created = m_frames ? m_frames->CreateExplorerFrame(startup, frame, m_options->Has(STARTUP_CDROM)) : nullptr;
+  if (!created) wxLogError(GetString(STR_FAILED_OPEN_FILE), startup.collection);
+  return created;
+}
+
+void KestromModule::OnExit_XML() {
+  if (m_profile) m_profile->FreeMaps();
+}
+
+void KestromModule::OnExit_Done() {
+  if (wxTheApp) {
+    RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
+    arnold.Write("ScreenShotAuthor", screenshot_author);
+    arnold.Write("RenderingAccuracy", rendering_accuracy);
+    arnold.Write("ScreenShotEnable", m_option_block.ArnoldScreenshots());
+    RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
+    caprice.Write("ScreenShotEnable", m_option_block.CapriceScreenshots());
+  }
+  if (m_config) {
+    m_config->SetPath("/Settings");
+    m_config->Write("TempFolder", m_scratch_folder);
+    m_config->SetPath("/");
+    m_config->Flush();
+  }
+  m_icon_folder = m_icon_parent = m_icon_file = wxIcon();
+  // The scratch folder goes with the temporary folder. One named by the settings elsewhere is left
+  // alone: it may be a folder the user chose, and deleting it could lose the user's files.
+  if (m_temp_folder.IsOk()) host::RemoveTree(std::string(m_temp_folder.GetPath().utf8_str()));
+  if (m_config) {
+    wxConfigBase::Set(nullptr);
+    delete m_config;
+    m_config = nullptr;
+  }
+}

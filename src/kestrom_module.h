@@ -1,0 +1,102 @@
+// The program-wide state and the ordered start-up and shut-down steps.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/icon.h>
+#include <wx/intl.h>
+#include <wx/module.h>
+
+#include "src/option_block.h"
+#include "src/startup_options.h"
+#include "src/xml_profile.h"
+
+class wxConfigBase;
+
+// Collection and settings handed to a new explorer frame.
+struct ExplorerStartup {
+  wxString collection;
+  wxString website, weblink, title, snap_path, map_path, sna_path, skin;
+  int split = 2;
+  wxString emulator_path[XmlProfile::kExternalDrivers];
+};
+
+// Creates the two main frames. The application installs one, so that the shell does not depend on
+// the frame libraries above it.
+class FrameFactory {
+ public:
+  virtual ~FrameFactory() = default;
+  virtual wxFrame *CreateLoaderFrame(bool show_tools_page, bool removable_media) = 0;
+  // Creates (or reuses `frame`) and opens the collection; null and nothing left behind on failure.
+  virtual wxFrame *CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) = 0;
+};
+
+class KestromModule : public wxModule {
+ public:
+  KestromModule(StartupOptions *options, FrameFactory *frames);
+  ~KestromModule() override;
+
+  bool OnInit() override;
+  void OnExit() override;
+
+  // Opens the explorer on `archive` (or the profile's collection); null when it cannot be opened.
+  wxFrame *CreateFrame_Explorer(const wxString &archive = wxString(), wxFrame *frame = nullptr);
+
+  // Start-up steps, in order.
+  bool OnInit_C();
+  bool OnInit_WX();
+  bool OnInit_Temp();
+  bool OnInit_Setup();
+  bool OnInit_CmdLine();
+  bool OnInit_Locale();
+  bool OnInit_XML();
+  bool OnInit_XRC();
+  bool OnInit_Done();
+  // Shut-down steps, in order.
+  void OnExit_XML();
+  void OnExit_Done();
+
+  const StartupOptions &Options() const { return *m_options; }
+  OptionBlock &Settings() { return m_option_block; }
+  XmlProfile *Profile() { return m_profile.get(); }
+  const wxFileName &TempFolder() const { return m_temp_folder; }
+  const wxString &ScratchFolder() const { return m_scratch_folder; }
+  wxFrame *LoaderFrame() const { return m_loader_frame; }
+  wxFrame *ExplorerFrame() const { return m_explorer_frame; }
+  const wxDateTime &StartTime() const { return m_start_time; }
+  long LocalTimeOffset() const { return m_local_time_offset; }
+  wxLocale *Locale() const { return m_locale.get(); }
+  // The program's data folder: where "kestrom.xml" and the "locale" folder are looked for.
+  static wxString DataFolder();
+  // Settings keys of the emulator drivers, in registry order.
+  static std::vector<DriverSettingsKey> DriverKeys();
+
+  // Engine settings kept for the in-process engines (read at start, written at exit).
+  wxString screenshot_author;
+  long rendering_accuracy = 0;
+
+ private:
+  StartupOptions *m_options;
+  FrameFactory *m_frames;
+
+  OptionBlock m_option_block;
+  wxConfigBase *m_config = nullptr;          // installed as the toolkit's global configuration
+  std::unique_ptr<XmlProfile> m_profile;
+  std::vector<wxString> m_basic_tokens;
+  wxIcon m_icon_folder, m_icon_parent, m_icon_file;
+  wxFrame *m_loader_frame = nullptr;
+  wxFrame *m_explorer_frame = nullptr;
+  wxString m_caprice_key, m_arnold_key;
+  std::unique_ptr<wxLocale> m_locale;
+  wxFileName m_temp_folder;
+  wxString m_scratch_folder;                 // "fs" inside the temporary folder
+  wxDateTime m_start_time;
+  long m_local_time_offset = 0;              // local time minus UTC, in seconds
+};
+
+// The module of the running program (null before it is created).
+KestromModule *GetKestromModule();
