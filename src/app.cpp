@@ -134,9 +134,10 @@ void App::WriteStartupReport() {
   wxString path = wxString::FromUTF8(getenv("KESTROM_STARTUP_REPORT"));
   if (FILE *report = fopen(path.utf8_str(), "w")) {
     wxString temp = m_module->TempFolder().GetPath();
-    fprintf(report, "frame=%s\nmaximized=%d\ntools=%d\ntemp=%s\ntemp_exists=%d\n",
+    wxRect rect = frame ? frame->GetRect() : wxRect();
+    fprintf(report, "frame=%s\nmaximized=%d\nrect=%d,%d,%d,%d\ntools=%d\ntemp=%s\ntemp_exists=%d\n",
             frame ? static_cast<const char *>(frame->GetName().utf8_str()) : "",
-            frame && frame->IsMaximized() ? 1 : 0,
+            frame && frame->IsMaximized() ? 1 : 0, rect.x, rect.y, rect.width, rect.height,
             m_options->Has(STARTUP_TOOLS) ? 1 : 0,
             static_cast<const char *>(temp.utf8_str()), wxFileName::DirExists(temp) ? 1 : 0);
     fclose(report);

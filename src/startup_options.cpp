@@ -27,9 +27,9 @@ const CommandLineEntry kEntries[] = {
     {wxCMD_LINE_PARAM, nullptr, nullptr, "Input file"},
 };
 
-// The toolkit's language identifiers that the lookup walks.
+// The toolkit's language identifiers that the lookup walks: every language it knows, in its order.
 const int kFirstLanguage = 2;
-const int kLastLanguage = 234;
+const int kLastLanguage = wxLANGUAGE_USER_DEFINED - 1;
 
 }  // namespace
 

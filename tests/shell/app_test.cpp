@@ -1,0 +1,162 @@
+// Starts the real program on the test display and checks what a user would see.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "platform/settings_store.h"
+#include "test_support.h"
+
+using test_support::ScratchFolder;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;                         // standard output and error
+  std::map<std::string, std::string> report;  // what start-up opened; empty when no frame opened
+};
+
+// Runs kestrom with its own temporary and settings folders under `home`.
+RunResult RunKestrom(const ScratchFolder &home, const std::string &arguments, const std::string &temp = "") {
+  std::string temp_folder = temp.empty() ? home.File("tmp") : temp;
+  mkdir(temp_folder.c_str(), 0777);
+  std::string report_file = home.File("report.txt"), output_file = home.File("output.txt");
+  remove(report_file.c_str());
+  std::string command = "env KESTROM_UNATTENDED=1 ASAN_OPTIONS=detect_leaks=0 TMPDIR=" + temp_folder +
+                        " XDG_CONFIG_HOME=" + home.File("config") + " XDG_DATA_HOME=" + home.File("data") +
+                        " KESTROM_STARTUP_REPORT=" + report_file + " timeout 60 " + KESTROM_BINARY_DIR +
+                        "/src/kestrom " + arguments + " >" + output_file + " 2>&1";
+  RunResult result;
+  int raw = std::system(command.c_str());
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.output = test_support::ReadWholeFile(output_file);
+  std::string report = test_support::ReadWholeFile(report_file);
+  size_t pos = 0;
+  while (pos < report.size()) {
+    size_t end = report.find('\n', pos);
+    std::string line = report.substr(pos, end - pos);
+    size_t equals = line.find('=');
+    if (equals != std::string::npos) result.report[line.substr(0, equals)] = line.substr(equals + 1);
+    if (end == std::string::npos) break;
+    pos = end + 1;
+  }
+  return result;
+}
+
+bool Exists(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display: run the suite under xvfb-run";
+  }
+};
+
+}  // namespace
+
+TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
+  struct Case {
+    const char *arguments;
+    const char *frame;
+    const char *maximized;
+  } cases[] = {
+      {"", "loader", "0"},
+      {"--settings --menu", "loader", "0"},
+      {"--explorer", "explorer", "0"},
+      {"--explorer --max", "explorer", "1"},
+  };
+  for (const Case &c : cases) {
+    ScratchFolder home;
+    RunResult run = RunKestrom(home, c.arguments);
+    EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(run.report["frame"], c.frame) << c.arguments;
+    EXPECT_EQ(run.report["maximized"], c.maximized) << c.arguments;
+    // The temporary folder lives while the program runs and is gone after a normal exit.
+    EXPECT_EQ(run.report["temp"], home.File("tmp/kestrom"));
+    EXPECT_EQ(run.report["temp_exists"], "1");
+    EXPECT_FALSE(Exists(home.File("tmp/kestrom"))) << c.arguments;
+  }
+}
+
+TEST_F(AppTest, HelpAndBadSwitches) {
+  ScratchFolder home;
+  RunResult help = RunKestrom(home, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.report.empty());
+  for (const char *description : {"Tools page", "Display settings page", "Menu", "Vantor", "Maximize", "Debug",
+                                  "Specify language", "Language dialog", "Translate word",
+                                  "Use settings in kestrom.xml", "Input file"})
+    EXPECT_NE(help.output.find(description), std::string::npos) << description;
+
+  RunResult bad = RunKestrom(home, "--no-such-switch");
+  EXPECT_NE(bad.status, 0);
+  EXPECT_TRUE(bad.report.empty());
+  EXPECT_NE(bad.output.find("no-such-switch"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("Usage"), std::string::npos);
+}
+
+TEST_F(AppTest, TranslateSwitchShowsTheFrenchWord) {
+  ScratchFolder home;
+  RunResult run = RunKestrom(home, "--lang fr --xlate Screenshot --explorer");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("Screenshot -> Capture d'écran"), std::string::npos) << run.output;
+}
+
+TEST_F(AppTest, UnwritableTemporaryFolderEndsStartUp) {
+  ScratchFolder home;
+  std::string blocked = home.File("blocked");
+  // A file where the folder should be: the folder cannot be made, whoever runs the test.
+  test_support::WriteWholeFile(blocked, "");
+  RunResult run = RunKestrom(home, "", blocked);
+  EXPECT_NE(run.status, 0);
+  EXPECT_TRUE(run.report.empty());
+  EXPECT_NE(run.output.find("Failed to create temp dir " + blocked + "/kestrom"), std::string::npos) << run.output;
+  EXPECT_EQ(test_support::ReadWholeFile(blocked), "");
+}
+
+TEST_F(AppTest, SettingsSurviveARestart) {
+  ScratchFolder home;
+  std::string settings_file = home.File("config/kestrom/settings.ini");
+  {
+    settings::Store store(settings_file);
+    settings::WriteText(store, "Software/Freeware/Kestrom/V02.00.00/WndPos", "Settings", "0,40,50,500,400");
+    settings::WriteText(store, "Software/Freeware/Kestrom/V02.00.00/Settings", "TempFolder", "/no/such/folder");
+    ASSERT_TRUE(store.Flush());
+  }
+  RunResult run = RunKestrom(home, "");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.report["rect"].substr(run.report["rect"].find(',', run.report["rect"].find(',') + 1)), ",500,400");
+
+  settings::Store store(settings_file);
+  std::string text;
+  ASSERT_TRUE(settings::ReadText(store, "Software/Freeware/Kestrom/V02.00.00/WndPos", "Settings", &text));
+  EXPECT_EQ(text.substr(0, 2), "0,");
+  EXPECT_EQ(text.substr(text.size() - 8), ",500,400");
+  // A stored scratch folder that does not exist is replaced by the one in use.
+  ASSERT_TRUE(settings::ReadText(store, "Software/Freeware/Kestrom/V02.00.00/Settings", "TempFolder", &text));
+  EXPECT_EQ(text, home.File("tmp/kestrom/fs"));
+  // Engine settings are written under their own roots.
+  EXPECT_TRUE(store.HasValue("Software/Freeware/Kestrom/V02.00.00/Caprice32", "ScreenShotEnable"));
+}
+
+TEST_F(AppTest, CorruptSettingsFileIsKeptAsideAndDefaultsUsed) {
+  ScratchFolder home;
+  std::string settings_file = home.File("config/kestrom/settings.ini");
+  mkdir(home.File("config").c_str(), 0777);
+  mkdir(home.File("config/kestrom").c_str(), 0777);
+  std::string garbage;
+  for (int i = 0; i < 1000; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+  test_support::WriteWholeFile(settings_file, garbage);
+  RunResult run = RunKestrom(home, "");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.report["frame"], "loader");
+  std::string listing;
+  int kept = std::system(("ls " + home.File("config/kestrom") + " | grep -q corrupt").c_str());
+  EXPECT_EQ(kept, 0);
+}
