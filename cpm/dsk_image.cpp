@@ -421,6 +421,11 @@ uint32_t dsk_track_size(const DSK_IMAGE *image, int track_index) {
   return image->track[track_index].info ? image->track[track_index].size : 0;
 }
 
+int dsk_track_sectors(const DSK_IMAGE *image, int track_index) {
+  if (!image || track_index < 0 || track_index >= image->track_count || !image->track[track_index].info) return 0;
+  return image->track[track_index].info[TRACK_SECTORS];
+}
+
 const char *dsk_format_name(int format) {
   if (format < 0 || format >= kFormatCount || !kFormats[format].name) return "?";
   return kFormats[format].name;

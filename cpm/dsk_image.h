@@ -97,6 +97,9 @@ uint8_t *dsk_sector(DSK_IMAGE *image, int track_index, int slot, size_t *length)
 // Size in bytes (information block included) of a track by index; 0 when absent.
 uint32_t dsk_track_size(const DSK_IMAGE *image, int track_index);
 
+// Sector count of a track by index (at most DSK_MAX_SECTORS); 0 when absent.
+int dsk_track_sectors(const DSK_IMAGE *image, int track_index);
+
 // Format name ("?" for unknown) and short variant name ("std" or "ext").
 const char *dsk_format_name(int format);
 const char *dsk_variant_name(int extended);

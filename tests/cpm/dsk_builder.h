@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cpm/dsk_image.h"
+#include "cpm/stdio_stream.h"
+#include "test_support.h"
 
 namespace dsk_test {
 
@@ -65,6 +67,16 @@ inline DSK_IMAGE *ParseCopy(const std::string &bytes) {
   DSK_IMAGE *image = dsk_parse(buffer, bytes.size());
   if (!image) free(buffer);
   return image;
+}
+
+// Saves through a FILE and returns the bytes written; result gets dsk_save's answer.
+inline std::string SaveToBytes(const DSK_IMAGE *image, int *result) {
+  test_support::ScratchFolder folder;
+  const DBF_IO *io = cpm_stdio_io();
+  void *stream = io->open(io->user, folder.File("saved.dsk").c_str(), DBF_IO_CREATE | DBF_IO_WRITE);
+  *result = dsk_save(image, stream, io);
+  io->close(io->user, stream);
+  return test_support::ReadWholeFile(folder.File("saved.dsk"));
 }
 
 }  // namespace dsk_test

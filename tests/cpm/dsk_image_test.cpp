@@ -12,6 +12,7 @@
 using dsk_test::BuildDsk;
 using dsk_test::Layout;
 using dsk_test::ParseCopy;
+using dsk_test::SaveToBytes;
 
 namespace {
 
@@ -24,16 +25,6 @@ DSK_GEOMETRY Geometry(const DSK_IMAGE *image) {
   DSK_GEOMETRY geometry;
   dsk_geometry(image, &geometry);
   return geometry;
-}
-
-// Saves through a FILE and returns the bytes written.
-std::string SaveToBytes(const DSK_IMAGE *image, int *result) {
-  test_support::ScratchFolder folder;
-  const DBF_IO *io = cpm_stdio_io();
-  void *stream = io->open(io->user, folder.File("saved.dsk").c_str(), DBF_IO_CREATE | DBF_IO_WRITE);
-  *result = dsk_save(image, stream, io);
-  io->close(io->user, stream);
-  return test_support::ReadWholeFile(folder.File("saved.dsk"));
 }
 
 Image OpenFile(const std::string &path) {
