@@ -67,6 +67,24 @@ void AppendFile(CPM_FS *fs, CPM_FILE *file) {
   *tail = file;
 }
 
+// CP/M Plus keeps the bytes used in a file's last record in S1 of its last extent (1-127; 0 = a full record).
+// AMSDOS leaves it 0, so its files keep whole records.
+void TrimLastRecord(CPM_FILE *file) {
+  const CPM_FS *fs = file->fs;
+  const uint8_t *last = nullptr;
+  int highest = -1;
+  for (int index = file->first_entry; index >= 0; index = fs->next_entry[index]) {
+    const uint8_t *entry = fs->entry[index];
+    const int extent = entry[CPM_EX] + 32 * entry[CPM_S2];
+    if (extent > highest) {
+      highest = extent;
+      last = entry;
+    }
+  }
+  if (last && last[CPM_S1] > 0 && last[CPM_S1] < CPM_RECORD && last[CPM_RC] > 0 && file->size >= CPM_RECORD)
+    file->size -= CPM_RECORD - last[CPM_S1];
+}
+
 bool BuildFileList(CPM_FS *fs) {
   CPM_FILE *tail = nullptr;
   for (int index = 0; index < fs->entry_count; index++) {
@@ -90,6 +108,7 @@ bool BuildFileList(CPM_FS *fs) {
     cpm_link_entry(file, index);
     file->size += int64_t(cpm_entry_records(fs, entry)) * CPM_RECORD;
   }
+  for (CPM_FILE *file = fs->files; file; file = file->next) TrimLastRecord(file);
   return true;
 }
 

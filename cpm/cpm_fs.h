@@ -47,7 +47,8 @@ enum { CPM_NAME_SIZE = 16 };  // "15/NAME.EXT" and its NUL
 struct CPM_FIND {
   int attributes;            // 0, 1, 6 or 7
   int user;                  // 0-15 (0 for SYSTEMTRACKS)
-  int64_t size;              // bytes; whole records once the image has been saved and mounted again
+  int64_t size;              // bytes: whole records as stored, less the unused bytes of the last record
+                             // when CP/M Plus recorded them (S1 of the last extent)
   int64_t time;              // seconds since 1970: the image's time
   char name[CPM_NAME_SIZE];  // display name, preceded by "user/" when the user is not 0
 };

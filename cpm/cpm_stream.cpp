@@ -86,6 +86,8 @@ size_t StoreBlock(CPM_STREAM *stream, int64_t k, size_t valid) {
   const size_t written =
       dsk_write_block(fs->image, uint32_t(block + fs->geometry.reserved_blocks), stream->buffer, valid);
   if (written < valid) return 0;
+  // Written files keep whole records: a byte count of the last record left by CP/M Plus no longer holds.
+  for (int index = file->first_entry; index >= 0; index = fs->next_entry[index]) fs->entry[index][CPM_S1] = 0;
   // The records and size only grow: rewriting an inner block keeps what follows it.
   const int records = int((int64_t(slot) * block_size + valid + CPM_RECORD - 1) / CPM_RECORD);
   cpm_set_entry_records(fs, entry, int(position), std::max(records, cpm_entry_records(fs, entry)));
