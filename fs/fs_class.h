@@ -102,6 +102,9 @@ struct FS_DIR {
 FS_HANDLE *fs_handle_new(FS_LIB *lib, const FS_CLASS *cls, FS_FILE *backing, const wchar_t *path, void *data);
 // Frees a handle that was never handed out (a failed open); its backing file is returned, not closed.
 FS_FILE *fs_handle_discard(FS_HANDLE *fs);
+// For a writer whose archive could not be finished: closes the backing file and removes it from its parent, so
+// no half-written file stays behind. Returns null, for the close slot to hand back.
+FS_FILE *fs_handle_drop_backing(FS_HANDLE *fs);
 // Sets the changed flag and calls the change callback.
 void fs_mark_changed(FS_HANDLE *fs, const wchar_t *path);
 

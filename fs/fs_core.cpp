@@ -41,6 +41,18 @@ FS_FILE *fs_handle_discard(FS_HANDLE *fs) {
   return backing;
 }
 
+FS_FILE *fs_handle_drop_backing(FS_HANDLE *fs) {
+  if (!fs || !fs->backing) return nullptr;
+  FS_HANDLE *parent = fs_addref(fs->parent);  // the backing file's reference may be the last one
+  wchar_t name[FS_MAX_PATH + 1];
+  wcscpy(name, fs->backing->name);
+  fs_file_close(fs->backing);
+  fs->backing = nullptr;
+  fs_remove(parent, name);
+  fs_release(parent);
+  return nullptr;
+}
+
 void fs_mark_changed(FS_HANDLE *fs, const wchar_t *path) {
   if (!fs) return;
   fs->changed = 1;

@@ -1,6 +1,4 @@
 // Text conversions of the library: UTF-8 for native names, code pages 437 and 1252 for zip entry names.
-#include <cwctype>
-
 #include "fs/fs_internal.h"
 
 namespace fs_text {
@@ -117,6 +115,20 @@ bool ToCp437(const std::wstring &text, std::string *out) {
   return true;
 }
 
-wchar_t Upper(wchar_t c) { return static_cast<wchar_t>(towupper(static_cast<wint_t>(c))); }
+// Independent of the process locale: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic.
+wchar_t Upper(wchar_t c) {
+  if (c < 0x80) return (c >= L'a' && c <= L'z') ? c - 0x20 : c;
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x17F && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+    bool odd_lower = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    if (odd_lower) return (c & 1) ? c - 1 : c;
+    return (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) ? ((c & 1) ? c : c - 1) : c;
+  }
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  return c;
+}
 
 }  // namespace fs_text

@@ -1,0 +1,197 @@
+// The folder tree that flat-listed classes (zip, gzip, dsk) answer stat and listings from.
+#include <cstdlib>
+#include <cwchar>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "fs/fs_internal.h"
+
+struct FS_TREE {
+  std::vector<FS_TREE_NODE> nodes;
+  std::vector<int> last_child;                      // per node, for appending in entry order
+  std::unordered_map<std::wstring, int> children;   // "parent|NAME" -> node
+};
+
+static bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+static std::wstring ChildKey(int parent, const std::wstring &name) {
+  std::wstring key = std::to_wstring(parent) + L"|";
+  for (wchar_t c : name) key += fs_text::Upper(c);
+  return key;
+}
+
+// Components of a path; "." components and empty ones are dropped. folder is set when the path names a folder
+// by its form (a trailing separator or a trailing ".").
+static std::vector<std::wstring> Components(const wchar_t *path, size_t length, bool *folder) {
+  std::vector<std::wstring> parts;
+  std::wstring current;
+  if (folder) *folder = false;
+  for (size_t i = 0; i <= length; i++) {
+    if (i < length && !IsSeparator(path[i])) {
+      current += path[i];
+      continue;
+    }
+    bool last = i == length;
+    if (current == L".") {
+      if (last && folder) *folder = true;
+    } else if (!current.empty()) {
+      parts.push_back(current);
+    } else if (last && !parts.empty() && folder) {
+      *folder = true;
+    }
+    current.clear();
+  }
+  return parts;
+}
+
+FS_TREE *fs_tree_new(void) {
+  FS_TREE *tree = new (std::nothrow) FS_TREE;
+  if (!tree) return nullptr;
+  FS_TREE_NODE root{};
+  root.find.attributes = FS_ATTR_FOLDER;
+  root.find.size = 0;
+  root.first_child = -1;
+  root.next_sibling = -1;
+  tree->nodes.push_back(root);
+  tree->last_child.push_back(-1);
+  return tree;
+}
+
+void fs_tree_free(FS_TREE *tree) { delete tree; }
+
+static int AppendChild(FS_TREE *tree, int parent, const std::wstring &name, const FS_FIND &find) {
+  FS_TREE_NODE node{};
+  node.find = find;
+  fs_copy_text(node.find.name, FS_MAX_PATH + 1, name.substr(0, FS_MAX_PATH).c_str());
+  node.first_child = -1;
+  node.next_sibling = -1;
+  int index = static_cast<int>(tree->nodes.size());
+  tree->nodes.push_back(node);
+  tree->last_child.push_back(-1);
+  int previous = tree->last_child[parent];
+  if (previous < 0)
+    tree->nodes[parent].first_child = index;
+  else
+    tree->nodes[previous].next_sibling = index;
+  tree->last_child[parent] = index;
+  tree->children[ChildKey(parent, name)] = index;
+  return index;
+}
+
+static int FindChild(const FS_TREE *tree, int parent, const std::wstring &name) {
+  auto it = tree->children.find(ChildKey(parent, name));
+  return it == tree->children.end() ? -1 : it->second;
+}
+
+int fs_tree_add(FS_TREE *tree, const wchar_t *path, size_t length, const FS_FIND *find) {
+  if (!tree || !path || !find) return -1;
+  if (!fs_entry_name_is_safe(path, length)) {
+    std::wstring shown(path, length);
+    for (wchar_t &c : shown)
+      if (c < 0x20) c = L'?';
+    FS_FIND record = *find;
+    record.attributes |= FS_ATTR_UNSAFE_NAME;
+    return AppendChild(tree, 0, shown, record);
+  }
+  bool folder = false;
+  std::vector<std::wstring> parts = Components(path, length, &folder);
+  if (parts.empty()) return -1;
+  FS_FIND record = *find;
+  if (folder) record.attributes |= FS_ATTR_FOLDER;
+  int at = 0;
+  for (size_t i = 0; i + 1 < parts.size(); i++) {
+    int child = FindChild(tree, at, parts[i]);
+    if (child < 0) {
+      FS_FIND implicit{};
+      implicit.attributes = FS_ATTR_FOLDER;
+      implicit.creation_time = implicit.access_time = implicit.write_time = find->write_time;
+      child = AppendChild(tree, at, parts[i], implicit);
+    } else if (!(tree->nodes[child].find.attributes & FS_ATTR_FOLDER)) {
+      return -1;  // a file of that name is in the way
+    }
+    at = child;
+  }
+  int existing = FindChild(tree, at, parts.back());
+  if (existing < 0) return AppendChild(tree, at, parts.back(), record);
+  FS_TREE_NODE &node = tree->nodes[existing];
+  if (!(node.find.attributes & FS_ATTR_FOLDER) || !(record.attributes & FS_ATTR_FOLDER)) return -1;
+  wchar_t name[FS_MAX_PATH + 1];
+  wcscpy(name, node.find.name);
+  node.find = record;  // a folder's own entry after one of its files: take the entry's record
+  wcscpy(node.find.name, name);
+  return existing;
+}
+
+int fs_tree_lookup(const FS_TREE *tree, const wchar_t *path) {
+  if (!tree) return -1;
+  if (!path || !*path) return 0;
+  size_t length = wcslen(path);
+  int whole = FindChild(tree, 0, std::wstring(path, length));
+  if (whole >= 0 && (tree->nodes[whole].find.attributes & FS_ATTR_UNSAFE_NAME)) return whole;
+  int at = 0;
+  for (const std::wstring &part : Components(path, length, nullptr)) {
+    at = FindChild(tree, at, part);
+    if (at < 0 || (tree->nodes[at].find.attributes & FS_ATTR_UNSAFE_NAME)) return -1;
+  }
+  return at;
+}
+
+const FS_TREE_NODE *fs_tree_node(const FS_TREE *tree, int index) {
+  if (!tree || index < 0 || static_cast<size_t>(index) >= tree->nodes.size()) return nullptr;
+  return &tree->nodes[index];
+}
+
+int fs_tree_count(const FS_TREE *tree) { return tree ? static_cast<int>(tree->nodes.size()) : 0; }
+
+int fs_tree_stat(const FS_TREE *tree, const wchar_t *path, FS_FIND *find) {
+  int index = fs_tree_lookup(tree, path);
+  if (index < 0) return -1;
+  if (find) *find = tree->nodes[index].find;
+  return 0;
+}
+
+namespace {
+
+struct TreeListing {
+  const FS_TREE *tree;
+  int next;
+};
+
+int TreeListingNext(FS_DIR *dir, FS_FIND *find) {
+  TreeListing *listing = static_cast<TreeListing *>(dir->data);
+  if (listing->next < 0) return -1;
+  const FS_TREE_NODE &node = listing->tree->nodes[listing->next];
+  *find = node.find;
+  listing->next = node.next_sibling;
+  return 0;
+}
+
+void TreeListingClose(FS_DIR *dir) { delete static_cast<TreeListing *>(dir->data); }
+
+const FS_DIR_OPS kTreeListingOps = {
+    .next = TreeListingNext,
+    .close = TreeListingClose,
+};
+
+}  // namespace
+
+FS_DIR *fs_tree_open_folder(FS_HANDLE *fs, const FS_TREE *tree, const wchar_t *path) {
+  int index = fs_tree_lookup(tree, path);
+  if (index < 0 || !(tree->nodes[index].find.attributes & FS_ATTR_FOLDER)) return nullptr;
+  TreeListing *listing = new (std::nothrow) TreeListing{tree, tree->nodes[index].first_child};
+  if (!listing) return nullptr;
+  FS_DIR *dir = fs_dir_new(fs, &kTreeListingOps, path, listing);
+  if (!dir) delete listing;
+  return dir;
+}
+
+void fs_tree_count_entries(const FS_TREE *tree, int64_t *folders, int64_t *files) {
+  int64_t folder_count = 0, file_count = 0;
+  if (tree)
+    for (size_t i = 1; i < tree->nodes.size(); i++)
+      (tree->nodes[i].find.attributes & FS_ATTR_FOLDER ? folder_count : file_count)++;
+  if (folders) *folders = folder_count;
+  if (files) *files = file_count;
+}

@@ -1,0 +1,653 @@
+// The "zip" class: a folder tree over the entries of a zip archive, read or written through minizip.
+//
+// An archive is a reader or a writer for its whole life. A reader builds its tree from the central directory at
+// first need; a writer records what it has written in a tree of its own, so stat and listings work on both.
+// At most one entry is open at a time.
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <ctime>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "fs/fs_internal.h"
+#include "fs/fs_zip_crypt.h"
+
+namespace {
+
+const unsigned kNameBufferSize = 65536;  // zip names are at most 65535 bytes
+const uLong kFlagEncrypted = 0x1;
+const uLong kFlagUtf8 = 0x800;
+const int kHostNtfs = 11;
+
+// minizip reaches the archive file through the stream table of the file's file system.
+struct ZipIo {
+  DBF_IO io;
+  FS_FILE *stream;
+};
+
+struct ZipEntry {
+  unz64_file_pos position;
+};
+
+struct ZipFs {
+  bool writer = false;
+  unzFile reader = nullptr;
+  zipFile archive = nullptr;
+  ZipIo io{};
+  FS_TREE *tree = nullptr;                 // reader: built at first need; writer: what was written
+  std::unordered_map<int, ZipEntry> entries;  // tree node -> central-directory position
+  int64_t total_size = 0;
+  bool file_open = false;
+  bool empty = false;                      // a reader of an archive without entries (no minizip handle)
+  int level = 9;
+};
+
+struct ZipFile {
+  ZipFs *zip = nullptr;
+  ZipEntry entry{};
+  FS_FIND record{};
+  // Entry being decoded
+  int method = 0;            // 0 stored, 8 deflated
+  uint32_t expected_crc = 0;
+  uint32_t crc = 0;
+  bool encrypted = false;
+  unsigned long keys[3] = {};
+  z_stream inflater{};
+  bool inflating = false;    // inflater is initialised
+  std::vector<unsigned char> input;
+  // Position
+  int64_t position = 0;
+  bool open = false;         // minizip has the entry open (raw)
+  bool error = false;
+  std::string password;      // kept only while the entry is open
+};
+
+// ---- minizip's file functions over DBF_IO ----------------------------------------------------------------------
+
+ZipIo *Io(voidpf opaque) { return static_cast<ZipIo *>(opaque); }
+
+voidpf ZCALLBACK IoOpen(voidpf opaque, const void *, int) { return Io(opaque)->stream; }
+
+uLong ZCALLBACK IoRead(voidpf opaque, voidpf stream, void *buffer, uLong size) {
+  return static_cast<uLong>(Io(opaque)->io.read(Io(opaque)->io.user, stream, buffer, size));
+}
+
+uLong ZCALLBACK IoWrite(voidpf opaque, voidpf stream, const void *buffer, uLong size) {
+  return static_cast<uLong>(Io(opaque)->io.write(Io(opaque)->io.user, stream, buffer, size));
+}
+
+ZPOS64_T ZCALLBACK IoTell(voidpf opaque, voidpf stream) {
+  int64_t position = Io(opaque)->io.tell(Io(opaque)->io.user, stream);
+  return position < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(position);
+}
+
+long ZCALLBACK IoSeek(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin) {
+  if (offset > static_cast<ZPOS64_T>(INT64_MAX)) return -1;
+  return Io(opaque)->io.seek(Io(opaque)->io.user, stream, static_cast<int64_t>(offset), origin) == 0 ? 0 : -1;
+}
+
+int ZCALLBACK IoClose(voidpf, voidpf) { return 0; }  // the file system closes its backing file itself
+
+int ZCALLBACK IoError(voidpf opaque, voidpf stream) { return Io(opaque)->io.error(Io(opaque)->io.user, stream); }
+
+zlib_filefunc64_def FileFunctions(ZipIo *io) {
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = IoOpen;
+  functions.zread_file = IoRead;
+  functions.zwrite_file = IoWrite;
+  functions.ztell64_file = IoTell;
+  functions.zseek64_file = IoSeek;
+  functions.zclose_file = IoClose;
+  functions.zerror_file = IoError;
+  functions.opaque = io;
+  return functions;
+}
+
+unzFile OpenReader(ZipIo *io) {
+  zlib_filefunc64_def functions = FileFunctions(io);
+  return unzOpen2_64(io, &functions);
+}
+
+// The end record must lie whole inside the file and its central directory before it. -1: not a zip archive
+// (or a damaged one), 0: an archive without entries, 1: an archive with entries.
+int CheckEndRecord(FS_FILE *file) {
+  const int64_t kRecordSize = 22, kLongestComment = 65535;
+  int64_t size = fs_file_size(file);
+  if (size < kRecordSize) return -1;
+  int64_t tail = size < kRecordSize + kLongestComment ? size : kRecordSize + kLongestComment;
+  std::vector<unsigned char> bytes(static_cast<size_t>(tail));
+  if (fs_file_seek(file, size - tail, FS_SEEK_SET) != 0 || fs_file_read(file, bytes.data(), bytes.size()) != bytes.size())
+    return -1;
+  auto u16 = [&](int64_t at) { return static_cast<uint32_t>(bytes[at] | (bytes[at + 1] << 8)); };
+  auto u32 = [&](int64_t at) { return u16(at) | (u16(at + 2) << 16); };
+  for (int64_t at = tail - kRecordSize; at >= 0; at--) {
+    if (bytes[at] != 'P' || bytes[at + 1] != 'K' || bytes[at + 2] != 5 || bytes[at + 3] != 6) continue;
+    if (at + kRecordSize + u16(at + 20) > tail) continue;
+    uint32_t entries = u16(at + 10), directory_size = u32(at + 12), directory_offset = u32(at + 16);
+    if (entries == 0xFFFF || directory_size == 0xFFFFFFFF || directory_offset == 0xFFFFFFFF) return 1;  // zip64
+    int64_t record_position = size - tail + at;
+    if (int64_t{directory_offset} + directory_size > record_position) return -1;
+    return entries == 0 ? 0 : 1;
+  }
+  return -1;
+}
+
+// ---- Names and times -------------------------------------------------------------------------------------------
+
+std::wstring DecodeName(const char *bytes, size_t length, const unz_file_info64 &info) {
+  std::string raw(bytes, length);
+  if (info.flag & kFlagUtf8) return fs_text::FromUtf8(raw);
+  if (static_cast<int>((info.version >> 8) & 0xFF) == kHostNtfs) return fs_text::FromCp1252(raw);
+  return fs_text::FromCp437(raw);
+}
+
+// Stored names use "/" between components; code page 437 when every character fits, else UTF-8 with its flag.
+std::string EncodeName(const std::wstring &path, uLong *flags) {
+  std::wstring name = path;
+  for (wchar_t &c : name)
+    if (c == L'\\') c = L'/';
+  std::string encoded;
+  if (fs_text::ToCp437(name, &encoded)) return encoded;
+  *flags |= kFlagUtf8;
+  return fs_text::ToUtf8(name);
+}
+
+int64_t FromDosTime(const tm_unz &date) {
+  struct tm broken{};
+  broken.tm_sec = static_cast<int>(date.tm_sec);
+  broken.tm_min = static_cast<int>(date.tm_min);
+  broken.tm_hour = static_cast<int>(date.tm_hour);
+  broken.tm_mday = static_cast<int>(date.tm_mday);
+  broken.tm_mon = static_cast<int>(date.tm_mon);
+  broken.tm_year = static_cast<int>(date.tm_year) - 1900;
+  broken.tm_isdst = -1;
+  time_t seconds = mktime(&broken);
+  return seconds == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(seconds);
+}
+
+tm_zip ToDosTime(int64_t seconds) {
+  time_t when = seconds > 0 ? static_cast<time_t>(seconds) : time(nullptr);
+  struct tm broken{};
+  localtime_r(&when, &broken);
+  if (broken.tm_year < 80) broken = tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};  // the format starts in 1980
+  tm_zip date{};
+  date.tm_sec = static_cast<uInt>(broken.tm_sec);
+  date.tm_min = static_cast<uInt>(broken.tm_min);
+  date.tm_hour = static_cast<uInt>(broken.tm_hour);
+  date.tm_mday = static_cast<uInt>(broken.tm_mday);
+  date.tm_mon = static_cast<uInt>(broken.tm_mon);
+  date.tm_year = static_cast<uInt>(broken.tm_year + 1900);
+  return date;
+}
+
+// ---- Reader's tree ---------------------------------------------------------------------------------------------
+
+ZipFs *Data(FS_HANDLE *fs) { return static_cast<ZipFs *>(fs->data); }
+
+bool BuildTree(ZipFs *zip) {
+  if (zip->tree) return true;
+  zip->tree = fs_tree_new();
+  if (!zip->tree) return false;
+  if (!zip->reader) return true;
+  std::vector<char> name(kNameBufferSize + 1);
+  for (int status = unzGoToFirstFile(zip->reader); status == UNZ_OK; status = unzGoToNextFile(zip->reader)) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip->reader, &info, name.data(), kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK)
+      break;
+    size_t length = info.size_filename < kNameBufferSize ? info.size_filename : kNameBufferSize;
+    std::wstring path = DecodeName(name.data(), length, info);
+    bool folder = (info.external_fa & FS_ATTR_FOLDER) != 0;
+    if (folder) path += L"\\.";
+    if (path.size() > FS_MAX_PATH) continue;  // cannot be named through this interface
+    FS_FIND find{};
+    find.attributes = static_cast<uint32_t>(info.external_fa & 0xFF);
+    if (info.flag & kFlagEncrypted) find.attributes |= FS_ATTR_ENCRYPTED;
+    find.creation_time = find.access_time = find.write_time = FromDosTime(info.tmu_date);
+    find.size = folder ? 0 : static_cast<int64_t>(info.uncompressed_size);
+    int node = fs_tree_add(zip->tree, path.c_str(), path.size(), &find);
+    if (node < 0) continue;
+    if (fs_tree_node(zip->tree, node)->find.attributes & FS_ATTR_FOLDER) continue;
+    ZipEntry entry{};
+    unzGetFilePos64(zip->reader, &entry.position);
+    zip->entries[node] = entry;
+    if (find.size > 0) zip->total_size += find.size;
+  }
+  return true;
+}
+
+// ---- Entries being read ----------------------------------------------------------------------------------------
+//
+// Every entry is read raw through minizip and decoded here in three steps: the traditional cipher (after its
+// 12-byte header, whose last byte must match the CRC or, with a data descriptor, the time), raw inflate
+// (window bits -15) through a 16 KB input buffer for deflated entries, and the CRC-32 of the output, which must
+// match when the declared size has been read. Output never goes past the declared size.
+
+const size_t kInputSize = 16384;
+const int kCryptHeaderSize = 12;
+
+ZipFile *FileData(FS_FILE *file) { return static_cast<ZipFile *>(file->data); }
+
+void CloseEntry(ZipFile *data) {
+  if (data->inflating) inflateEnd(&data->inflater);
+  data->inflating = false;
+  if (data->open) unzCloseCurrentFile(data->zip->reader);
+  data->open = false;
+}
+
+// Reads raw (still enciphered) bytes and deciphers them.
+int ReadRaw(ZipFile *data, unsigned char *buffer, unsigned count) {
+  int got = unzReadCurrentFile(data->zip->reader, buffer, count);
+  if (got > 0 && data->encrypted) fs_zip_crypt_decode(data->keys, buffer, static_cast<size_t>(got));
+  return got;
+}
+
+bool OpenEntry(ZipFile *data) {
+  CloseEntry(data);
+  data->position = 0;
+  data->crc = 0;
+  data->error = false;
+  unzFile reader = data->zip->reader;
+  unz_file_info64 info;
+  if (unzGoToFilePos64(reader, &data->entry.position) != UNZ_OK ||
+      unzGetCurrentFileInfo64(reader, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
+  data->method = static_cast<int>(info.compression_method);
+  data->expected_crc = static_cast<uint32_t>(info.crc);
+  data->encrypted = (info.flag & kFlagEncrypted) != 0;
+  if (data->method != 0 && data->method != Z_DEFLATED) return false;
+  if (unzOpenCurrentFile3(reader, nullptr, nullptr, 1, nullptr) != UNZ_OK) return false;
+  data->open = true;
+  if (data->encrypted) {
+    unsigned char header[kCryptHeaderSize];
+    fs_zip_crypt_start(data->keys, data->password.c_str());
+    if (ReadRaw(data, header, kCryptHeaderSize) != kCryptHeaderSize) return false;
+    unsigned check = (info.flag & 0x8) ? (info.dosDate >> 8) & 0xFF : (info.crc >> 24) & 0xFF;
+    if (header[kCryptHeaderSize - 1] != check) return false;  // wrong password
+  }
+  if (data->method == Z_DEFLATED) {
+    data->inflater = z_stream{};
+    if (inflateInit2(&data->inflater, -MAX_WBITS) != Z_OK) return false;
+    data->inflating = true;
+    data->input.resize(kInputSize);
+  }
+  return true;
+}
+
+// Inflates into buffer until count bytes; false when the data ends early or is damaged.
+bool Inflate(ZipFile *data, unsigned char *buffer, size_t count) {
+  z_stream &z = data->inflater;
+  z.next_out = buffer;
+  z.avail_out = static_cast<uInt>(count);
+  while (z.avail_out > 0) {
+    if (z.avail_in == 0) {
+      int got = ReadRaw(data, data->input.data(), static_cast<unsigned>(data->input.size()));
+      if (got <= 0) return false;
+      z.next_in = data->input.data();
+      z.avail_in = static_cast<uInt>(got);
+    }
+    int status = inflate(&z, Z_NO_FLUSH);
+    if (status == Z_STREAM_END) return z.avail_out == 0;
+    if (status != Z_OK) return false;
+  }
+  return true;
+}
+
+size_t ZipFileRead(FS_FILE *file, void *buffer, size_t count) {
+  ZipFile *data = FileData(file);
+  if (data->error || !data->open || data->position >= data->record.size) return 0;
+  int64_t left = data->record.size - data->position;
+  if (static_cast<int64_t>(count) > left) count = static_cast<size_t>(left);
+  if (count > 0x40000000) count = 0x40000000;
+  unsigned char *out = static_cast<unsigned char *>(buffer);
+  bool ok;
+  if (data->method == Z_DEFLATED) {
+    ok = Inflate(data, out, count);
+  } else {
+    size_t done = 0;
+    while (done < count) {
+      int got = ReadRaw(data, out + done, static_cast<unsigned>(count - done));
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    ok = done == count;
+  }
+  if (!ok) {
+    data->error = true;  // shorter than its declared size, or damaged
+    return 0;
+  }
+  data->crc = static_cast<uint32_t>(crc32(data->crc, out, static_cast<uInt>(count)));
+  data->position += static_cast<int64_t>(count);
+  if (data->position == data->record.size && data->crc != data->expected_crc) {
+    data->error = true;
+    return 0;
+  }
+  return count;
+}
+
+int ZipFileSeek(FS_FILE *file, int64_t offset, int origin) {
+  ZipFile *data = FileData(file);
+  int64_t base = origin == FS_SEEK_SET ? 0 : origin == FS_SEEK_CUR ? data->position : data->record.size;
+  int64_t target = base + offset;
+  if (target < 0 || target > data->record.size) return -1;
+  if (target == data->position && !data->error) return 0;
+  if ((target < data->position || data->error) && !OpenEntry(data)) {
+    data->error = true;
+    return -1;
+  }
+  unsigned char discard[16384];
+  while (data->position < target) {
+    int64_t step = target - data->position;
+    if (step > static_cast<int64_t>(sizeof discard)) step = sizeof discard;
+    if (ZipFileRead(file, discard, static_cast<size_t>(step)) != static_cast<size_t>(step)) return -1;
+  }
+  return 0;
+}
+
+int ZipFileClose(FS_FILE *file) {
+  ZipFile *data = FileData(file);
+  CloseEntry(data);
+  std::fill(data->password.begin(), data->password.end(), '\0');
+  std::fill(std::begin(data->keys), std::end(data->keys), 0ul);
+  data->zip->file_open = false;
+  delete data;
+  return 0;
+}
+
+int64_t ZipFileTell(FS_FILE *file) { return FileData(file)->position; }
+
+int ZipFileStat(FS_FILE *file, FS_FIND *find) {
+  *find = FileData(file)->record;
+  return 0;
+}
+
+int64_t ZipFileSize(FS_FILE *file) { return FileData(file)->record.size; }
+
+int ZipFileEof(FS_FILE *file) { return FileData(file)->position >= FileData(file)->record.size ? 1 : 0; }
+
+int ZipFileError(FS_FILE *file) { return FileData(file)->error ? 1 : 0; }
+
+const FS_FILE_OPS kZipReadOps = {
+    .close = ZipFileClose,
+    .read = ZipFileRead,
+    .write = nullptr,
+    .seek = ZipFileSeek,
+    .read_line = fs_generic_read_line,
+    .tell = ZipFileTell,
+    .print = nullptr,
+    .stat = ZipFileStat,
+    .size = ZipFileSize,
+    .set_size = nullptr,
+    .get_name = nullptr,
+    .eof = ZipFileEof,
+    .copy_from = nullptr,
+    .error = ZipFileError,
+    .set_time = nullptr,
+};
+
+FS_FILE *OpenForReading(FS_HANDLE *fs, ZipFs *zip, const wchar_t *path) {
+  if (!BuildTree(zip)) return nullptr;
+  int node = fs_tree_lookup(zip->tree, path);
+  auto entry = zip->entries.find(node);
+  if (node < 0 || entry == zip->entries.end()) return nullptr;
+  ZipFile *data = new (std::nothrow) ZipFile;
+  if (!data) return nullptr;
+  data->zip = zip;
+  data->entry = entry->second;
+  data->record = fs_tree_node(zip->tree, node)->find;
+  bool encrypted = data->record.attributes & FS_ATTR_ENCRYPTED;
+  const wchar_t *password = encrypted ? fs_lib_default_password(fs->lib) : nullptr;
+  if (password) data->password = fs_text::ToUtf8(password);
+  FS_FILE *file = nullptr;
+  if ((!encrypted || password) && OpenEntry(data)) file = fs_file_new(fs, &kZipReadOps, path, data);
+  if (!file) {
+    CloseEntry(data);
+    std::fill(data->password.begin(), data->password.end(), '\0');
+    delete data;
+    return nullptr;
+  }
+  zip->file_open = true;
+  return file;
+}
+
+// ---- Entries being written -------------------------------------------------------------------------------------
+
+size_t ZipWriteFileWrite(FS_FILE *file, const void *bytes, size_t count) {
+  ZipFs *zip = static_cast<ZipFs *>(file->data);
+  size_t done = 0;
+  while (done < count) {
+    unsigned part = count - done > 0x40000000 ? 0x40000000u : static_cast<unsigned>(count - done);
+    if (zipWriteInFileInZip(zip->archive, static_cast<const char *>(bytes) + done, part) != ZIP_OK) break;
+    done += part;
+  }
+  if (done) fs_mark_changed(file->fs, file->name);
+  return done;
+}
+
+int ZipWriteFileClose(FS_FILE *file) {
+  ZipFs *zip = static_cast<ZipFs *>(file->data);
+  zip->file_open = false;
+  return zipCloseFileInZip(zip->archive) == ZIP_OK ? 0 : -1;
+}
+
+const FS_FILE_OPS kZipWriteOps = {
+    .close = ZipWriteFileClose,
+    .read = nullptr,
+    .write = ZipWriteFileWrite,
+    .seek = nullptr,
+    .read_line = nullptr,
+    .tell = nullptr,
+    .print = fs_generic_print,
+    .stat = nullptr,
+    .size = nullptr,
+    .set_size = nullptr,
+    .get_name = nullptr,
+    .eof = nullptr,
+    .copy_from = nullptr,
+    .error = nullptr,
+    .set_time = nullptr,
+};
+
+bool AddEntry(ZipFs *zip, const std::wstring &path, const FS_FIND *record, bool folder) {
+  FS_FIND find{};
+  if (record) find = *record;
+  if (find.write_time <= 0) find.write_time = static_cast<int64_t>(time(nullptr));
+  find.attributes = (find.attributes & (FS_ATTR_READONLY | FS_ATTR_HIDDEN | FS_ATTR_SYSTEM | FS_ATTR_ARCHIVE)) |
+                    (folder ? FS_ATTR_FOLDER : 0u);
+  uLong flags = 0;
+  std::string name = EncodeName(path, &flags);
+  if (folder) name += '/';
+  if (name.empty() || name.size() >= kNameBufferSize) return false;
+  zip_fileinfo info{};
+  info.tmz_date = ToDosTime(find.write_time);
+  info.external_fa = find.attributes;
+  bool large = find.size >= 0xFFFFFFFFll;
+  int level = folder ? 0 : zip->level;
+  if (zipOpenNewFileInZip4_64(zip->archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                              folder ? 0 : Z_DEFLATED, level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                              nullptr, 0, 0, flags, large ? 1 : 0) != ZIP_OK)
+    return false;
+  find.creation_time = find.access_time = find.write_time;
+  std::wstring tree_path = path + (folder ? L"\\." : L"");
+  fs_tree_add(zip->tree, tree_path.c_str(), tree_path.size(), &find);
+  return true;
+}
+
+FS_FILE *OpenForWriting(FS_HANDLE *fs, ZipFs *zip, const wchar_t *path, const FS_FIND *record) {
+  if (!AddEntry(zip, path, record, false)) return nullptr;
+  FS_FILE *file = fs_file_new(fs, &kZipWriteOps, path, zip);
+  if (!file) {
+    zipCloseFileInZip(zip->archive);
+    return nullptr;
+  }
+  zip->file_open = true;
+  fs_mark_changed(fs, path);
+  return file;
+}
+
+// ---- File system -----------------------------------------------------------------------------------------------
+
+FS_HANDLE *NewZipFs(FS_LIB *lib, FS_FILE *backing, bool writer, const FS_OPTIONS *options) {
+  ZipFs *zip = new (std::nothrow) ZipFs;
+  if (!zip) return nullptr;
+  zip->writer = writer;
+  zip->io.io = fs_dbf_io(backing->fs);
+  zip->io.stream = backing;
+  if (options && options->compression_level >= 0 && options->compression_level <= 9) zip->level = options->compression_level;
+  if (writer) {
+    zlib_filefunc64_def functions = FileFunctions(&zip->io);
+    zip->tree = fs_tree_new();
+    zip->archive = zip->tree ? zipOpen2_64(&zip->io, APPEND_STATUS_CREATE, nullptr, &functions) : nullptr;
+  } else {
+    int kind = CheckEndRecord(backing);
+    zip->empty = kind == 0;
+    if (kind > 0) zip->reader = OpenReader(&zip->io);
+  }
+  if (!zip->archive && !zip->reader && !zip->empty) {
+    fs_tree_free(zip->tree);
+    delete zip;
+    return nullptr;
+  }
+  FS_HANDLE *fs = fs_handle_new(lib, &fs_zip_class, backing, backing->name, zip);
+  if (!fs) {
+    if (zip->reader) unzClose(zip->reader);
+    if (zip->archive) zipClose(zip->archive, nullptr);
+    fs_tree_free(zip->tree);
+    delete zip;
+  }
+  return fs;
+}
+
+FS_HANDLE *ZipOpen(FS_LIB *lib, FS_HANDLE *parent, const wchar_t *path, int mode, const FS_OPTIONS *options) {
+  if (!path || !*path) return nullptr;
+  FS_HANDLE *container = parent ? parent : fs_lib_root(lib);
+  // Only an explicit request to write without the "existing" bit makes a new archive.
+  bool writer = (mode & (FS_WRITE | FS_CREATE)) && !(mode & FS_EXISTING);
+  FS_FILE *backing = fs_open_file(container, path, writer ? FS_MODE_CREATE_WRITE : FS_MODE_READ_EXISTING, nullptr);
+  if (!backing) return nullptr;
+  FS_HANDLE *fs = NewZipFs(lib, backing, writer, options);
+  if (!fs) {
+    fs_file_close(backing);
+    if (writer) fs_remove(container, path);
+  }
+  return fs;
+}
+
+FS_HANDLE *ZipMount(FS_FILE *file, const FS_OPTIONS *options) {
+  FS_HANDLE *fs = NewZipFs(file->fs->lib, fs_file_addref(file), false, options);
+  if (!fs) fs_file_close(file);  // drops only the reference taken above
+  return fs;
+}
+
+FS_FILE *ZipClose(FS_HANDLE *fs) {
+  ZipFs *zip = Data(fs);
+  FS_FILE *backing = fs->backing;
+  bool failed = false;
+  if (zip->reader) unzClose(zip->reader);
+  if (zip->archive) failed = zipClose(zip->archive, nullptr) != ZIP_OK;
+  fs_tree_free(zip->tree);
+  delete zip;
+  return failed ? fs_handle_drop_backing(fs) : backing;
+}
+
+int ZipIsReadOnly(FS_HANDLE *fs) { return Data(fs)->writer ? 0 : 1; }
+
+// Every entry's local header must match its directory record; a second reader leaves an open entry undisturbed.
+int ZipIsIntact(FS_HANDLE *fs) {
+  ZipFs *zip = Data(fs);
+  if (zip->writer) return 1;
+  if (zip->empty) return 0;
+  unzFile reader = OpenReader(&zip->io);
+  if (!reader) return 0;
+  int entries = 0, intact = 1;
+  for (int status = unzGoToFirstFile(reader); status == UNZ_OK && intact; status = unzGoToNextFile(reader)) {
+    entries++;
+    if (unzOpenCurrentFile3(reader, nullptr, nullptr, 1, nullptr) != UNZ_OK) {
+      intact = 0;
+      break;
+    }
+    unzCloseCurrentFile(reader);
+  }
+  unzClose(reader);
+  return entries > 0 ? intact : 0;
+}
+
+// Folder entry names lose trailing dots, spaces and separators.
+int ZipMakeFolder(FS_HANDLE *fs, const wchar_t *path, int64_t time) {
+  ZipFs *zip = Data(fs);
+  if (!zip->writer || zip->file_open) return -1;
+  std::wstring name = path;
+  while (!name.empty() && (name.back() == L'.' || name.back() == L' ' || name.back() == L'/' || name.back() == L'\\'))
+    name.pop_back();
+  if (name.empty() || !fs_entry_name_is_safe(name.c_str(), name.size())) return -1;
+  FS_FIND record{};
+  record.write_time = time;
+  if (!AddEntry(zip, name, &record, true) || zipCloseFileInZip(zip->archive) != ZIP_OK) return -1;
+  fs_mark_changed(fs, path);
+  return 0;
+}
+
+int ZipStat(FS_HANDLE *fs, const wchar_t *path, FS_FIND *find) {
+  ZipFs *zip = Data(fs);
+  if (!BuildTree(zip)) return -1;
+  return fs_tree_stat(zip->tree, path, find);
+}
+
+FS_DIR *ZipOpenFolder(FS_HANDLE *fs, const wchar_t *path) {
+  ZipFs *zip = Data(fs);
+  if (!BuildTree(zip)) return nullptr;
+  return fs_tree_open_folder(fs, zip->tree, path);
+}
+
+int ZipFreeSpace(FS_HANDLE *fs, FS_SPACE *space) {
+  ZipFs *zip = Data(fs);
+  if (!BuildTree(zip)) return -1;
+  space->capacity = zip->total_size;
+  fs_tree_count_entries(zip->tree, &space->folders, &space->files);
+  return 0;
+}
+
+FS_FILE *ZipOpenFile(FS_HANDLE *fs, const wchar_t *path, int mode, const FS_FIND *apply_on_close) {
+  ZipFs *zip = Data(fs);
+  if (zip->file_open) return nullptr;
+  if (zip->writer) {
+    if (!(mode & (FS_WRITE | FS_CREATE)) || !fs_entry_name_is_safe(path, wcslen(path))) return nullptr;
+    return OpenForWriting(fs, zip, path, apply_on_close);
+  }
+  if (mode & (FS_WRITE | FS_CREATE)) return nullptr;
+  return OpenForReading(fs, zip, path);
+}
+
+}  // namespace
+
+const FS_CLASS fs_zip_class = {
+    .name = L"zip",
+    .extension = L"zip",
+    .separator = L'\\',
+    .open = ZipOpen,
+    .release = nullptr,
+    .mount = ZipMount,
+    .close = ZipClose,
+    .type_name = nullptr,
+    .is_read_only = ZipIsReadOnly,
+    .is_intact = ZipIsIntact,
+    .make_folder = ZipMakeFolder,
+    .rename = nullptr,
+    .remove = nullptr,
+    .stat = ZipStat,
+    .set_attributes = nullptr,
+    .info_lines = nullptr,
+    .set_time = nullptr,
+    .open_folder = ZipOpenFolder,
+    .volume_name = nullptr,
+    .free_space = ZipFreeSpace,
+    .extract_all = nullptr,
+    .build_from_tree = nullptr,
+    .detailed_listing = nullptr,
+    .open_file = ZipOpenFile,
+};
