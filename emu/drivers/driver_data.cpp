@@ -1,0 +1,196 @@
+#include "emu/drivers/driver_data.h"
+
+#include "emu/drivers/driver_text.h"
+
+namespace emu {
+
+EmulatorInstance *NewInstance(const EmulatorDriver *driver, const wchar_t *path, CommandBuilder build) {
+  if (path && !PathFits(path)) return nullptr;
+  EmulatorInstance *instance = new EmulatorInstance{driver, new DriverData};
+  instance->data->build = build;
+  if (!path) return instance;
+  int stored = driver->SetPath ? driver->SetPath(instance, path) : StorePath(instance, path);
+  if (!stored) FreeInstance(&instance);
+  return instance;
+}
+
+void FreeInstance(EmulatorInstance **instance) {
+  if (!instance || !*instance) return;
+  delete (*instance)->data;
+  delete *instance;
+  *instance = nullptr;
+}
+
+int StorePath(EmulatorInstance *instance, const wchar_t *path) {
+  if (!instance || !PathFits(path)) return 0;
+  instance->data->path = path;
+  return 1;
+}
+
+std::wstring ProgramFolder(const DriverData &data) { return FolderOf(data.path); }
+
+int GetInstanceDrive(EmulatorInstance *instance, int drive, int drive_count, wchar_t *buffer, size_t size) {
+  if (!instance || drive < 0 || drive >= drive_count) return 0;
+  return CopyOut(instance->data->drive[drive], buffer, size);
+}
+
+int SetInstanceDrive(EmulatorInstance *instance, int drive, int drive_count, const wchar_t *path) {
+  if (!instance || drive < 0 || drive >= drive_count || !PathFits(path)) return 0;
+  instance->data->drive[drive] = path;
+  return 1;
+}
+
+int GetProgramFolderOnly(EmulatorInstance *instance, int kind, wchar_t *buffer, size_t size) {
+  if (!instance || kind != FOLDER_PROGRAM || size < EMU_MAX_PATH) return 0;
+  return CopyOut(ProgramFolder(*instance->data), buffer, size);
+}
+
+int SetProgramFolder(EmulatorInstance *instance, int kind, const wchar_t *path) {
+  if (!instance || kind != FOLDER_PROGRAM || !PathFits(path)) return 0;
+  DriverData &data = *instance->data;
+  std::wstring moved = data.path_is_folder ? std::wstring(path) : JoinPath(path, FileNameOf(data.path));
+  if (moved.size() > EMU_MAX_PATH) return 0;
+  const EmulatorDriver *driver = instance->driver;
+  return driver->SetPath ? driver->SetPath(instance, moved.c_str()) : StorePath(instance, moved.c_str());
+}
+
+int GetCommandLineSetting(EmulatorInstance *instance, int kind, int *value) {
+  if (kind != SETTING_SHOW_CMDLINE && kind != SETTING_EXT_CMDLINE) return -1;
+  if (!instance || !value || !instance->driver->setting[kind]) return 0;
+  *value = kind == SETTING_SHOW_CMDLINE ? instance->data->show_cmdline : instance->data->ext_cmdline;
+  return 1;
+}
+
+int SetCommandLineSetting(EmulatorInstance *instance, int kind, int value) {
+  if (kind != SETTING_SHOW_CMDLINE && kind != SETTING_EXT_CMDLINE) return -1;
+  if (!instance || !instance->driver->setting[kind]) return 0;
+  (kind == SETTING_SHOW_CMDLINE ? instance->data->show_cmdline : instance->data->ext_cmdline) = value != 0;
+  return 1;
+}
+
+int StoreText(EmulatorInstance *instance, int kind, const wchar_t *text) {
+  if (!instance || !text) return 0;
+  if (kind == TEXT_AUTOTYPE) instance->data->autotype = text;
+  else if (kind == TEXT_FILE) instance->data->direct_file = text;
+  else return 0;
+  return 1;
+}
+
+std::wstring RunFile(const DriverData &data, int argc, const wchar_t *const *argv) {
+  if (data.direct_file) return *data.direct_file;
+  if (argc <= 0 || !argv || !argv[0]) return data.drive[0];
+  return argv[0];
+}
+
+EmuRunResult RunExternal(EmulatorInstance *instance, void *parent, int argc, const wchar_t *const *argv) {
+  EmuCommand command;
+  if (!DescribeRun(instance, argc, argv, &command)) return 0;
+  return Launch(command, instance->data->show_cmdline, parent);
+}
+
+bool DescribeRun(const EmulatorInstance *instance, int argc, const wchar_t *const *argv, EmuCommand *out) {
+  if (!instance || !out || !instance->data->build) return false;
+  if (argc < 0 || (argc > 0 && !argv)) return false;
+  for (int i = 0; i < argc; ++i)
+    if (!argv[i]) return false;
+  *out = EmuCommand();
+  return instance->data->build(*instance->data, argc, argv, out);
+}
+
+bool ReadStoreText(ProfileStore &store, const std::string &section, const std::string &key, std::string *out) {
+  store.SetSection(section);
+  return store.GetText(key, out, std::string()) > 0;
+}
+
+bool ReadStoreInteger(ProfileStore &store, const std::string &section, const std::string &key, int *out) {
+  std::string text;
+  if (!ReadStoreText(store, section, key, &text)) return false;
+  *out = LeadingInteger(text);
+  return true;
+}
+
+}  // namespace emu
+
+namespace emu {
+
+std::string ProfilePathUtf8(const DriverData &data) { return ToUtf8(data.profile_path); }
+
+int CopyProfilePath(EmulatorInstance *instance, wchar_t *buffer, size_t size) {
+  if (!instance || instance->data->profile_path.empty()) return 0;
+  return CopyOut(instance->data->profile_path, buffer, size);
+}
+
+}  // namespace emu
+
+namespace emu {
+
+static std::wstring ComparableFolder(std::wstring folder) {
+  for (wchar_t &c : folder)
+    if (c == L'/') c = L'\\';
+  while (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
+bool InstallRomFile(const std::wstring &file, const std::wstring &rom_folder) {
+  if (!FileExists(file) || !FolderExists(rom_folder)) return false;
+  if (SameNoCase(ComparableFolder(FolderOf(file)), ComparableFolder(rom_folder))) return true;
+  return CopyFileReplacing(file, JoinPath(rom_folder, FileNameOf(file)));
+}
+
+}  // namespace emu
+
+namespace emu {
+
+int GetDriveA(EmulatorInstance *instance, int drive, wchar_t *buffer, size_t size) {
+  return GetInstanceDrive(instance, drive, 1, buffer, size);
+}
+
+int SetDriveA(EmulatorInstance *instance, int drive, const wchar_t *path) {
+  return SetInstanceDrive(instance, drive, 1, path);
+}
+
+int GetDrivesAB(EmulatorInstance *instance, int drive, wchar_t *buffer, size_t size) {
+  return GetInstanceDrive(instance, drive, 2, buffer, size);
+}
+
+int SetDrivesAB(EmulatorInstance *instance, int drive, const wchar_t *path) {
+  return SetInstanceDrive(instance, drive, 2, path);
+}
+
+int GetInstanceSetting(EmulatorInstance *instance, int kind, int *value) {
+  int common = GetCommandLineSetting(instance, kind, value);
+  if (common >= 0) return common;
+  const DriverData &data = *instance->data;
+  if (kind == SETTING_FULLSCREEN && instance->driver->setting[kind]) *value = data.fullscreen;
+  else if (kind == SETTING_MODEL) *value = data.model;
+  else if (kind == SETTING_DESKTOP) *value = data.desktop;
+  else return 0;
+  return 1;
+}
+
+int SetInstanceSetting(EmulatorInstance *instance, int kind, int value) {
+  int common = SetCommandLineSetting(instance, kind, value);
+  if (common >= 0) return common;
+  DriverData &data = *instance->data;
+  if (kind == SETTING_FULLSCREEN && instance->driver->setting[kind]) data.fullscreen = value != 0;
+  else if (kind == SETTING_MODEL && value >= 0 && value <= 2) data.model = value;
+  else if (kind == SETTING_DESKTOP) data.desktop = value != 0;
+  else return 0;
+  return 1;
+}
+
+int CopyStoreText(ProfileStore *store, const std::string &section, const std::string &key, wchar_t *buffer,
+                  size_t size) {
+  std::string value;
+  return store && ReadStoreText(*store, section, key, &value) && CopyOut(FromUtf8(value), buffer, size);
+}
+
+int CopyRomPath(ProfileStore *store, const std::string &key, const std::wstring &rom_folder, wchar_t *buffer,
+                size_t size) {
+  std::string value;
+  if (!store || !ReadStoreText(*store, "ROMS", key, &value)) return 0;
+  std::wstring rom = FromUtf8(value);
+  return CopyOut(HasSeparator(rom) ? rom : JoinPath(rom_folder, rom), buffer, size);
+}
+
+}  // namespace emu

@@ -1,0 +1,171 @@
+#include "emu/drivers/launcher.h"
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "emu/drivers/driver_text.h"
+#include "platform/settings_store.h"
+
+extern char **environ;
+
+namespace emu {
+
+const char *const kRunnersKey = "Software/Freeware/Kestrom/V02.00.00/Settings/Runners";
+
+static Runners g_runners;
+static CommandLineViewer g_viewer = nullptr;
+
+void SetRunners(const Runners &runners) { g_runners = runners; }
+
+const Runners &CurrentRunners() { return g_runners; }
+
+void LoadRunners(settings::Store &store) {
+  Runners runners;
+  settings::ReadText(store, kRunnersKey, "Wine", &runners.windows);
+  settings::ReadText(store, kRunnersKey, "Java", &runners.java);
+  SetRunners(runners);
+}
+
+void SetCommandLineViewer(CommandLineViewer viewer) { g_viewer = viewer; }
+
+// With `separate` false, spaces and tabs outside quotes are kept as ordinary characters: the whole text
+// reads as one argument.
+static std::vector<std::wstring> ParseArguments(const std::wstring &text, bool separate) {
+  std::vector<std::wstring> arguments;
+  std::wstring current;
+  bool quoted = false, started = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    wchar_t c = text[at];
+    if ((c == L' ' || c == L'\t') && !quoted && separate) {
+      if (started) arguments.push_back(current);
+      current.clear();
+      started = false;
+      ++at;
+      continue;
+    }
+    started = true;
+    if (c == L'\\') {
+      size_t run = text.find_first_not_of(L'\\', at);
+      if (run == std::wstring::npos) run = text.size();
+      size_t count = run - at;
+      if (run < text.size() && text[run] == L'"') {
+        // 2n backslashes before a quote are n backslashes and the quote still counts; 2n+1 escape it.
+        current.append(count / 2, L'\\');
+        if (count % 2) {
+          current += L'"';
+          ++run;
+        }
+      } else {
+        current.append(count, L'\\');
+      }
+      at = run;
+      continue;
+    }
+    if (c == L'"') {
+      if (quoted && at + 1 < text.size() && text[at + 1] == L'"') {
+        current += L'"';
+        at += 2;
+        continue;
+      }
+      quoted = !quoted;
+      ++at;
+      continue;
+    }
+    current += c;
+    ++at;
+  }
+  if (started) arguments.push_back(current);
+  return arguments;
+}
+
+std::vector<std::wstring> SplitParameters(const std::wstring &text) { return ParseArguments(text, true); }
+
+std::wstring OneArgument(const std::wstring &piece) {
+  if (piece.empty()) return piece;
+  std::wstring value = ParseArguments(piece, false).front();
+  return value.empty() ? QuoteArgument(value) : QuoteArgumentIfNeeded(value);
+}
+
+std::wstring QuoteArgument(const std::wstring &value) {
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : value) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') {
+      out.append(backslashes * 2 + 1, L'\\');
+    } else {
+      out.append(backslashes, L'\\');
+    }
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  out += L'"';
+  return out;
+}
+
+std::wstring QuoteArgumentIfNeeded(const std::wstring &value) {
+  if (value.empty() || value.find_first_of(L" \t\"") == std::wstring::npos) return value;
+  return QuoteArgument(value);
+}
+
+// A file name handed to a runner must not read as an option; one started or run by wine from the working
+// folder must not be looked up on a search path.
+static std::string AsFileArgument(const std::string &file, bool searched) {
+  if ((searched && file.find('/') == std::string::npos) || file[0] == '-') return "./" + file;
+  return file;
+}
+
+SpawnPlan PlanSpawn(const EmuCommand &command) {
+  SpawnPlan plan;
+  std::string file = ToUtf8(command.file);
+  if (EndsWithNoCase(command.file, L".jar")) {
+    plan.argv = {g_runners.java, "-jar", AsFileArgument(file, false)};
+  } else if (EndsWithNoCase(command.file, L".exe") && !g_runners.windows.empty()) {
+    plan.argv = {g_runners.windows, AsFileArgument(file, true)};
+  } else {
+    plan.argv = {AsFileArgument(file, true)};
+  }
+  for (const std::wstring &argument : SplitParameters(command.parameters)) plan.argv.push_back(ToUtf8(argument));
+  plan.folder = ToUtf8(command.folder);
+  return plan;
+}
+
+EmuRunResult Launch(const EmuCommand &command, bool show_command_line, void *parent) {
+  if (command.file.empty()) return 0;
+  if (show_command_line && g_viewer) g_viewer(parent, command.file, command.parameters);
+  SpawnPlan plan = PlanSpawn(command);
+  if (plan.argv[0].empty()) return 0;
+  std::vector<char *> argv;
+  for (std::string &argument : plan.argv) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return 0;
+  if (!plan.folder.empty() && posix_spawn_file_actions_addchdir_np(&actions, plan.folder.c_str()) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return 0;
+  }
+  pid_t pid = 0;
+  int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return result == 0 ? static_cast<EmuRunResult>(pid) : 0;
+}
+
+}  // namespace emu
+
+int EmuWaitProcess(EmuRunResult process) {
+  if (process <= 0) return -1;
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(static_cast<pid_t>(process), &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
