@@ -1,0 +1,143 @@
+#include "dbf/wx/data_model.h"
+
+#include <wx/fdrepdlg.h>
+#include <wx/log.h>
+#include <wx/numdlg.h>
+
+#include <cstring>
+
+#include "dbf/wx/dbase.h"
+
+void wxDataModelBase::GetDescription(wxArrayString *lines, bool header) const {
+  if (header) {
+    if (!GetTableName().empty())
+      lines->Add(wxString::Format("Table:\t%s\t\t", GetTableName()));
+    lines->Add(wxString::Format("Records:\t%d\t\t", static_cast<int>(GetRowCount())));
+    lines->Add(wxEmptyString);
+    lines->Add("Fields:");
+  }
+  for (unsigned int column = 0; column < GetColumnCount(); column++) {
+    wxDataModelColumnInfo info;
+    GetColumnInfo(column, &info);
+    lines->Add(wxString::Format("%d\t%s:\t%s\t%d", static_cast<int>(column), info.name, info.type, info.width));
+  }
+}
+
+bool wxDataModelBase::GetTextByRow(wxString *text, unsigned int row, unsigned int column) const {
+  wxVariant value;
+  if (!GetValueByRow(&value, row, column))
+    return false;
+  *text = value.MakeString();
+  return true;
+}
+
+bool wxDataModelBase::SetTextByRow(const wxString &text, unsigned int row, unsigned int column) {
+  return SetValueByRow(wxVariant(text), row, column);
+}
+
+static DBF_FIELD_DEF FieldFor(const wxDataModelColumnInfo &info) {
+  DBF_FIELD_DEF def = {};
+  const std::string name = wxDBaseToAnsi(info.name).substr(0, 31);
+  memcpy(def.name, name.data(), name.size());
+  def.length = info.width > 255 ? 255 : info.width < 0 ? 0 : info.width;
+  if (info.type == "datetime") {
+    def.type = DBF_DATE;
+    def.length = 8;
+  } else if (info.type == "double") {
+    def.type = DBF_FLOAT;
+    if (def.length == 0)
+      def.length = 20;
+    def.decimals = def.length / 2 < 6 ? def.length / 2 : 6;  // readers take a Float without decimals as whole
+  } else if (info.type == "long") {
+    def.type = DBF_NUMERIC;
+    if (def.length == 0)
+      def.length = 11;
+  } else if (info.type == "bool") {
+    def.type = DBF_LOGICAL;
+    def.length = 1;
+  } else {
+    def.type = DBF_CHAR;
+    if (def.length == 0)
+      def.length = 80;
+  }
+  return def;
+}
+
+static bool StoreCell(wxDBase &table, unsigned int row, const DBF_FIELD *field, const wxVariant &value) {
+  switch (field->type) {
+    case DBF_NUMERIC: return table.WriteValue(row, field, value.GetLong());
+    case DBF_FLOAT: return table.WriteValue(row, field, value.GetDouble());
+    case DBF_LOGICAL: return table.WriteValue(row, field, value.GetBool());
+    case DBF_DATE:
+      if (value.GetType() == "long")
+        return table.SetPosition(row) && dbf_putfield_time(table.Handle(), field, value.GetLong(), 0, -1);
+      return table.WriteValue(row, field, value.GetDateTime());
+    default: return table.WriteValue(row, field, value.MakeString());
+  }
+}
+
+bool wxDataModelWriteDBase(const wxDataModelBase &model, void *stream, const DBF_IO *io) {
+  wxDBaseFieldList fields;
+  fields.io = io;
+  for (unsigned int column = 0; column < model.GetColumnCount(); column++) {
+    wxDataModelColumnInfo info;
+    model.GetColumnInfo(column, &info);
+    fields.fields.push_back(FieldFor(info));
+  }
+  wxDBase table;
+  if (!table.Create(stream, fields))
+    return false;
+  for (unsigned int row = 0; row < model.GetRowCount(); row++) {
+    if (!table.AddRecord())
+      break;
+    const unsigned int record = table.GetRowCount() - 1;
+    for (unsigned int column = 0; column < model.GetColumnCount(); column++) {
+      // A blank cell stays blank; the cells after it are still written.
+      wxVariant value;
+      if (!model.GetValueByRow(&value, row, column) || value.IsNull())
+        continue;
+      StoreCell(table, record, table.GetField(column), value);
+    }
+    table.PutRecord(record);
+  }
+  table.Close();
+  return true;
+}
+
+int wxDataModelFindRow(const wxDataModelBase &model, const wxString &text, int current, bool down,
+                       bool match_case) {
+  const wxString wanted = match_case ? text : text.Lower();
+  const int rows = static_cast<int>(model.GetRowCount());
+  const int step = down ? 1 : -1;
+  for (int row = current + step; row >= 0 && row < rows; row += step) {
+    for (unsigned int column = 0; column < model.GetColumnCount(); column++) {
+      wxString cell;
+      if (!model.GetTextByRow(&cell, static_cast<unsigned int>(row), column))
+        continue;
+      if ((match_case ? cell : cell.Lower()).Contains(wanted))
+        return row;
+    }
+  }
+  return -1;
+}
+
+int wxDataModelFindRow(const wxDataModelBase &model, const wxFindDialogEvent &event, int current) {
+  const wxEventType type = event.GetEventType();
+  if (type != wxEVT_FIND && type != wxEVT_FIND_NEXT) {
+    if (type != wxEVT_FIND_CLOSE)
+      wxLogError("Unknown find dialog event!");
+    return -1;
+  }
+  const int flags = event.GetFlags();
+  return wxDataModelFindRow(model, event.GetFindString(), current, (flags & wxFR_DOWN) != 0,
+                            (flags & wxFR_MATCHCASE) != 0);
+}
+
+int wxDataModelAskGotoRow(wxWindow *parent, const wxDataModelBase &model, int current) {
+  const long rows = static_cast<long>(model.GetRowCount());
+  if (rows < 1)
+    return -1;
+  const long answer = wxGetNumberFromUser(wxString::Format(_("Row number : 1...%d"), static_cast<int>(rows)),
+                                          wxEmptyString, _("Goto row"), current + 1, 1, rows, parent);
+  return answer > 0 ? static_cast<int>(answer - 1) : -1;
+}

@@ -1,0 +1,201 @@
+#include "src/game_model.h"
+
+#include <wx/intl.h>
+
+#include "src/game_record.h"
+#include "src/string_table.h"
+
+namespace {
+
+enum { STR_YES_NO = 18, STR_UPLOADED_BY = 25, STR_COLUMNS = 28 };
+
+// The field behind each column, in column order (null: the column is computed).
+const char *const column_fields[GC_COUNT] = {
+    "TITLE",    "COMPANY",  "YEAR",       "LANGUAGE", "TYPE",     "SUBTYPE",  "SIZE",       "DISKCOUNT", "FILECOUNT",
+    "TITLESCRN", "CHEAT",   "PROTECTED",  "KESTROM",  "PROBLEMS", "FILETIME", nullptr,      "UPLOADDATE",
+    "UPLOADNAME", "COMMENTS", "SHORTNAME", nullptr,   nullptr,    nullptr,    "RUN",        "EMU",       "LINK",
+    "SYSDISK",  "AUTHOR",   "ARTIST",     "MUSICIAN", "PUBLICATIO", "CRACKER", "NVG_VER",   "LONGNAME",
+};
+
+bool IsLogicalColumn(unsigned int column) {
+  return column == GC_TITLESCREEN || column == GC_CHEAT || column == GC_PROTECTED || column == GC_KESTROM ||
+         column == GC_SYSDISK;
+}
+
+wxString LongDateFormat() {
+  const wxString format = wxLocale::GetInfo(wxLOCALE_LONG_DATE_FMT);
+  return format.empty() ? wxString("%A, %B %d, %Y") : format;
+}
+
+}  // namespace
+
+wxString FormatThousands(long value) {
+  wxString separator = wxLocale::GetInfo(wxLOCALE_THOUSANDS_SEP, wxLOCALE_CAT_NUMBER);
+  if (separator.empty())
+    separator = ",";
+  const wxString digits = wxString::Format("%ld", value < 0 ? -value : value);
+  wxString grouped;
+  for (size_t i = 0; i < digits.length(); i++) {
+    if (i > 0 && (digits.length() - i) % 3 == 0)
+      grouped += separator;
+    grouped += digits[i];
+  }
+  return value < 0 ? "-" + grouped : grouped;
+}
+
+wxGameModel::wxGameModel(wxDBase *table, const GameResourceIndex *resources)
+    : wxDBFModelEx(table), m_resources(resources) {
+  for (int column = 0; column < GC_COUNT; column++)
+    m_fields[column] = column_fields[column] && IsOpen() ? m_table->FindField(column_fields[column]) : -1;
+  if (m_fields[GC_TITLESCREEN] < 0 && IsOpen())
+    m_fields[GC_TITLESCREEN] = m_table->FindField("DISKS");
+}
+
+int wxGameModel::FindColumn(const wxString &name) const {
+  for (int column = 0; column < GC_COUNT; column++)
+    if (column_fields[column] && name.IsSameAs(column_fields[column], false))
+      return column;
+  return -1;
+}
+
+bool wxGameModel::GetColumnInfo(unsigned int column, wxDataModelColumnInfo *info) const {
+  if (column >= GC_COUNT)
+    return false;
+  info->name = GetString(STR_COLUMNS, false, static_cast<int>(column));
+  info->width = 0;
+  info->type = "string";
+  if (m_fields[column] >= 0 && column != GC_LANGUAGE) {
+    wxDataModelColumnInfo field;
+    if (DBFModel::GetColumnInfo(static_cast<unsigned int>(m_fields[column]), &field)) {
+      info->width = field.width;
+      info->type = field.type;
+    }
+  } else if (column == GC_LANGUAGE && m_fields[column] >= 0) {
+    info->width = static_cast<int>(m_table->GetField(static_cast<unsigned int>(m_fields[column]))->length);
+  }
+  return true;
+}
+
+bool wxGameModel::GetValueByRow(wxVariant *value, unsigned int row, unsigned int column) const {
+  if (column >= GC_COUNT)
+    return false;
+  if (column == GC_LANGUAGE || column == GC_UPLOADED || m_fields[column] < 0) {
+    wxString text;
+    if (!GetTextByRow(&text, row, column))
+      return false;
+    *value = text;
+    return true;
+  }
+  return wxDBFModelEx::GetValueByRow(value, row, static_cast<unsigned int>(m_fields[column]));
+}
+
+wxString wxGameModel::FieldText(unsigned int row, unsigned int column) const {
+  wxString text;
+  if (m_fields[column] >= 0)
+    wxDBFModelEx::GetTextByRow(&text, row, static_cast<unsigned int>(m_fields[column]));
+  return text;
+}
+
+bool wxGameModel::FieldNumber(unsigned int row, unsigned int column, long *value) const {
+  return m_fields[column] >= 0 &&
+         m_table->Read(GetRecord(row), static_cast<unsigned int>(m_fields[column]), value);
+}
+
+wxString wxGameModel::YesNo(bool yes) const { return GetString(STR_YES_NO, false, yes ? 0 : 1); }
+
+wxString wxGameModel::UploadDateText(unsigned int row) const {
+  wxDateTime date;
+  if (m_fields[GC_UPLOADDATE] < 0 ||
+      !m_table->Read(GetRecord(row), static_cast<unsigned int>(m_fields[GC_UPLOADDATE]), &date))
+    return wxEmptyString;
+  return date.GetYear() < 1970 ? date.Format("%x") : date.Format(LongDateFormat());
+}
+
+bool wxGameModel::HasLink(unsigned int row) const {
+  wxString text;
+  return GetTextByRow(&text, row, GC_WEBLINK) && !text.empty();
+}
+
+bool wxGameModel::GetTextByRow(wxString *text, unsigned int row, unsigned int column) const {
+  if (column >= GC_COUNT || row >= GetRowCount())
+    return false;
+  long number = 0;
+  text->clear();
+  switch (column) {
+    case GC_YEAR:
+      if (FieldNumber(row, column, &number) && number >= 1900)
+        *text = wxString::Format("%ld", number);
+      return true;
+    case GC_LANGUAGE:
+      *text = ExpandLanguageLetters(FieldText(row, column));
+      return true;
+    case GC_SIZE:
+      if (FieldNumber(row, column, &number) && number > 0)
+        *text = FormatThousands(number) + " bytes";
+      return true;
+    case GC_DISKS:
+    case GC_FILES:
+      if (FieldNumber(row, column, &number) && number >= 1)
+        *text = wxString::Format("%ld", number);
+      return true;
+    case GC_CREATED:
+      if (FieldNumber(row, column, &number)) {
+        const wxDateTime created(static_cast<time_t>(number));
+        if (created.IsValid())
+          *text = created.Format(LongDateFormat() + " " + wxLocale::GetInfo(wxLOCALE_TIME_FMT));
+      }
+      return true;
+    case GC_UPLOADED: {
+      const wxString date = UploadDateText(row);
+      const wxString name = FieldText(row, GC_UPLOADNAME);
+      if (!name.empty())
+        *text = wxString::Format(GetString(STR_UPLOADED_BY, false), date, name);
+      else
+        *text = date;
+      return true;
+    }
+    case GC_UPLOADDATE:
+      *text = UploadDateText(row);
+      return true;
+    case GC_SCREENSHOT:
+    case GC_SNAPSHOT:
+    case GC_MAP: {
+      const wxString title = FieldText(row, GC_TITLE);
+      const wxString longname = FieldText(row, GC_LONGNAME);
+      bool has = false;
+      if (m_resources && column == GC_SCREENSHOT)
+        has = m_resources->HasScreenshot(longname.empty() ? title : longname);
+      else if (m_resources && column == GC_MAP)
+        has = m_resources->HasMap(title);
+      else if (m_resources)
+        has = m_resources->HasSnapshot(FieldText(row, GC_SHORTNAME), title);
+      *text = YesNo(has);
+      return true;
+    }
+    case GC_EMULATOR:
+      if (FieldNumber(row, column, &number) && number != -1)
+        *text = m_emulator_names ? m_emulator_names(number) : wxString::Format("%ld", number);
+      return true;
+    default:
+      break;
+  }
+  if (IsLogicalColumn(column)) {
+    bool yes = false;
+    if (m_fields[column] >= 0)
+      m_table->Read(GetRecord(row), static_cast<unsigned int>(m_fields[column]), &yes);
+    *text = YesNo(yes);
+    return true;
+  }
+  *text = FieldText(row, column);
+  return true;
+}
+
+bool wxGameModel::SetValueByRow(const wxVariant &value, unsigned int row, unsigned int column) {
+  return column < GC_COUNT && m_fields[column] >= 0 &&
+         wxDBFModelEx::SetValueByRow(value, row, static_cast<unsigned int>(m_fields[column]));
+}
+
+bool wxGameModel::SetTextByRow(const wxString &text, unsigned int row, unsigned int column) {
+  return column < GC_COUNT && m_fields[column] >= 0 &&
+         wxDBFModelEx::SetTextByRow(text, row, static_cast<unsigned int>(m_fields[column]));
+}
