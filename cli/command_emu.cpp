@@ -105,7 +105,10 @@ int CommandLine(const DriverRegistry &registry, int index, const Options &option
     long model = strtol(options.model.c_str(), &end, 10);
     if (options.model.empty() || *end || model < 0 || model > 2) return cli::Fail("--model takes 0, 1 or 2");
   }
+  // What the driver cannot take is refused before anything reaches its settings file.
   if (options.has_type && !(driver->flags & EMU_AUTORUN)) return cli::Fail(name + " cannot type a start command");
+  if (options.has_model && !driver->setting[SETTING_MODEL]) return cli::Fail(name + " has no model setting");
+  if (options.has_b && !driver->drive[1]) return cli::Fail(name + " has no drive B");
   std::wstring executable = Executable(registry, index, options);
   if (executable.empty()) return cli::Fail(name + " has no default executable: give --exe");
   EmulatorInstance *instance = EmuCreate(driver, executable.c_str());

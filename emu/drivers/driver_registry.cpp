@@ -48,6 +48,12 @@ int EmuDisplayPosition(int index) {
   return -1;
 }
 
+int EmuPictureIndex(int index) {
+  if (index == 8) return 1;
+  if (index == 9) return 0;
+  return index >= 0 && index < EMU_DRIVER_COUNT ? index : -1;
+}
+
 static const EmulatorDriver *Slot(const DriverRegistry *registry, int index) {
   return registry && index >= 0 && index < EMU_DRIVER_COUNT ? registry->drivers[index] : nullptr;
 }

@@ -27,6 +27,10 @@ int EmuDisplayIndex(int position);
 // Display position of a registry index, or -1.
 int EmuDisplayPosition(int index);
 
+// Registry index whose built-in picture a driver shows: the engines inside the program use those of their
+// separate namesakes; -1 (the loader's "explorer" choice) has a picture of its own and stays -1.
+int EmuPictureIndex(int index);
+
 // Registry index of the first driver, in display order, whose key matches without regard to case; -1.
 int EmuFindDriver(const DriverRegistry *registry, const wchar_t *key);
 

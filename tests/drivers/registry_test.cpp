@@ -33,6 +33,10 @@ TEST_F(Registry, DisplayOrderAndKeys) {
   } cases[] = {{L"WINAPE", 5}, {L"caprice", 1}, {L"Caprice-Int", 8}, {L"pcw", 7}, {L"explorer", -1}, {L"", -1}};
   for (const Case &c : cases) EXPECT_EQ(EmuFindDriver(&m_registry, c.key), c.index) << emu::ToUtf8(c.key);
   EXPECT_EQ(EmuDisplayIndex(11), -1);
+  EXPECT_EQ(EmuPictureIndex(8), 1);
+  EXPECT_EQ(EmuPictureIndex(9), 0);
+  EXPECT_EQ(EmuPictureIndex(5), 5);
+  EXPECT_EQ(EmuPictureIndex(-1), -1);
 }
 
 TEST_F(Registry, UsableDefaultExecutablesAndFilters) {

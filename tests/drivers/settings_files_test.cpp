@@ -219,4 +219,15 @@ TEST_F(SettingsFile, PathsThatDoNotFitAreRefusedNotCut) {
   EXPECT_FALSE(EmuGetDrive(cpcemu, 0, small, 4));
 }
 
+TEST_F(SettingsFile, CpcemuHasOnlyDriveAAndNoSettings) {
+  EmulatorInstance *cpcemu = Open(kCpcemuDriver, "cpcemu.exe");
+  EXPECT_FALSE(EmuSetDrive(cpcemu, 1, L"/d/b.dsk"));
+  EXPECT_EQ(Drive(1), "(fails)");
+  EXPECT_EQ(kCpcemuDriver.GetSetting, nullptr);
+  EXPECT_EQ(Setting(SETTING_VIDEO), -100);
+  EXPECT_FALSE(EmuSetRom(cpcemu, 0, L"x.rom"));
+  wchar_t profile[EMU_MAX_PATH];
+  EXPECT_FALSE(EmuGetProfilePath(cpcemu, profile, EMU_MAX_PATH));
+}
+
 }  // namespace
