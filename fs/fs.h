@@ -231,6 +231,11 @@ size_t fs_full_path(const FS_HANDLE *fs, wchar_t separator, wchar_t *out, size_t
 // letter or ":", no control character. length is the name's stored length, so an embedded NUL is refused.
 int fs_entry_name_is_safe(const wchar_t *name, size_t length);
 
+// UTF-8 and wide text; malformed bytes become U+FFFD. The result is cut to size - 1 (out may be null to ask
+// for the length). Returns the full length of the converted text.
+size_t fs_utf8_to_wide(const char *text, wchar_t *out, size_t size);
+size_t fs_wide_to_utf8(const wchar_t *text, char *out, size_t size);
+
 // ---- Copies --------------------------------------------------------------------------------------------------
 
 enum {

@@ -292,11 +292,12 @@ const FS_DIR_OPS kHostListingOps = {
 
 FS_DIR *HostOpenFolder(FS_HANDLE *fs, const wchar_t *path) {
   std::string native = Resolve(fs, path);
-  if (native.empty()) native = "/";
+  if (native.empty()) native.assign(1, '/');
   DIR *handle = opendir(native.c_str());
   if (!handle) return nullptr;
   while (native.size() > 1 && native.back() == '/') native.pop_back();
-  HostListing *listing = new (std::nothrow) HostListing{handle, native == "/" ? "" : native};
+  if (native.size() == 1) native.clear();  // entries of the root join as "/name"
+  HostListing *listing = new (std::nothrow) HostListing{handle, native};
   FS_DIR *dir = listing ? fs_dir_new(fs, &kHostListingOps, path, listing) : nullptr;
   if (!dir) {
     closedir(handle);

@@ -1,4 +1,6 @@
 // Text conversions of the library: UTF-8 for native names, code pages 437 and 1252 for zip entry names.
+#include <algorithm>
+
 #include "fs/fs_internal.h"
 
 namespace fs_text {
@@ -132,3 +134,21 @@ wchar_t Upper(wchar_t c) {
 }
 
 }  // namespace fs_text
+
+template <typename Char>
+static size_t CopyOut(const std::basic_string<Char> &text, Char *out, size_t size) {
+  if (out && size > 0) {
+    size_t length = text.size() < size ? text.size() : size - 1;
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), out);
+    out[length] = 0;
+  }
+  return text.size();
+}
+
+size_t fs_utf8_to_wide(const char *text, wchar_t *out, size_t size) {
+  return CopyOut(fs_text::FromUtf8(text ? text : ""), out, size);
+}
+
+size_t fs_wide_to_utf8(const wchar_t *text, char *out, size_t size) {
+  return CopyOut(fs_text::ToUtf8(text ? text : L""), out, size);
+}
