@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/caprice32/z80_cpm.h"
 #include "program_harness.h"
 
 namespace {
@@ -130,12 +131,21 @@ TEST(DiscArchives, SystemTracksBootShowsItsBannerWaitsForAKeyAndRestarts) {
   EXPECT_NE(run.printed.find("placeholder boot"), std::string::npos) << run.printed;
 }
 
+void AppendCharacter(void *user, char ch) { static_cast<std::string *>(user)->push_back(ch); }
+
+// Each program runs on libz80ex and on the built-in engine's own CP/M harness.
 TEST(DiscArchives, EveryCpmProgramPrintsWhatItIsAndReturnsToCpm) {
   for (const DiscFile &file : ReadArchive("cpm")) {
     if (!HasExtension(file.name, ".COM")) continue;
+    const std::string expected = file.name + kPlaceholderText + "\r\n";
     ProgramRun run = disc_test::RunCpmProgram(file.data);
     EXPECT_EQ(run.end, RunEnd::Restarted) << file.name << " " << run.fault;
-    EXPECT_EQ(run.printed, file.name + kPlaceholderText + "\r\n");
+    EXPECT_EQ(run.printed, expected);
+
+    std::string printed;
+    const CpmOutput output = {.print = AppendCharacter, .user = &printed};
+    EXPECT_EQ(cpm_run_program(file.data.data(), file.data.size(), &output, 1'000'000, nullptr), CPM_OK) << file.name;
+    EXPECT_EQ(printed, expected);
   }
 }
 

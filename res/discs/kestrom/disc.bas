@@ -13,10 +13,13 @@
 150 PEN 3:LOCATE 3,5+n*2:PRINT "C";:PEN 1:LOCATE 6,5+n*2:PRINT "the disc's catalogue"
 160 PEN 2:LOCATE 3,23:PRINT "Press a number or C";
 170 k$=UPPER$(INKEY$):IF k$="" THEN 170
-180 IF k$="C" THEN CLS:CAT:PRINT:PRINT "Press a key";:WHILE INKEY$="":WEND:GOTO 100
+180 IF k$="C" THEN 300
 190 k=VAL(k$):IF k<1 OR k>n THEN 170
 200 MODE 1:PRINT "RUN";CHR$(34);f$(k);CHR$(34)
 210 RUN f$(k)
+300 CLS:CAT:PRINT:PRINT "Press a key";
+310 WHILE INKEY$="":WEND
+320 GOTO 100
 500 ' The disc's programs: file name and what it is; "*" ends the list
 510 DATA "AMSBACK.BIN","a brick wall"
 520 DATA "*",""
