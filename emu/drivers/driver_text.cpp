@@ -10,74 +10,24 @@
 #include <unistd.h>
 
 #include "emu/drivers/emu_driver.h"
+#include "fs/fs.h"
 
 namespace emu {
 
-static const char32_t kReplacement = 0xFFFD;
-
-static void AppendUtf8(std::string *out, char32_t code) {
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = kReplacement;
-  if (code < 0x80) {
-    *out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    *out += static_cast<char>(0xC0 | (code >> 6));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    *out += static_cast<char>(0xE0 | (code >> 12));
-    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (code >> 18));
-    *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
+// The file-system library's conversion, so that paths name the same files here and there.
 std::string ToUtf8(const std::wstring &text) {
-  std::string out;
-  out.reserve(text.size());
-  for (wchar_t c : text) AppendUtf8(&out, static_cast<char32_t>(c));
+  size_t length = fs_wide_to_utf8(text.c_str(), nullptr, 0);
+  std::string out(length + 1, '\0');
+  fs_wide_to_utf8(text.c_str(), out.data(), out.size());
+  out.resize(length);
   return out;
 }
 
-// Length of the sequence a lead byte starts, 0 for a byte that cannot start one.
-static int SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 std::wstring FromUtf8(const std::string &text) {
-  std::wstring out;
-  out.reserve(text.size());
-  size_t at = 0;
-  while (at < text.size()) {
-    unsigned char lead = static_cast<unsigned char>(text[at]);
-    int length = SequenceLength(lead);
-    if (length == 0 || at + static_cast<size_t>(length) > text.size()) {
-      out += static_cast<wchar_t>(kReplacement);
-      ++at;
-      continue;
-    }
-    char32_t code = length == 1 ? lead : (lead & (0x7F >> length));
-    bool valid = true;
-    for (int i = 1; i < length; ++i) {
-      unsigned char next = static_cast<unsigned char>(text[at + i]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    if (!valid || overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      out += static_cast<wchar_t>(kReplacement);
-      ++at;
-      continue;
-    }
-    out += static_cast<wchar_t>(code);
-    at += static_cast<size_t>(length);
-  }
+  size_t length = fs_utf8_to_wide(text.c_str(), nullptr, 0);
+  std::wstring out(length + 1, L'\0');
+  fs_utf8_to_wide(text.c_str(), out.data(), out.size());
+  out.resize(length);
   return out;
 }
 

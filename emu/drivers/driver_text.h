@@ -6,7 +6,7 @@
 
 namespace emu {
 
-// Wide text to UTF-8 and back. Invalid input becomes U+FFFD; nothing is dropped silently.
+// Wide text to UTF-8 and back, up to the first NUL. Malformed input becomes U+FFFD.
 std::string ToUtf8(const std::wstring &text);
 std::wstring FromUtf8(const std::string &text);
 

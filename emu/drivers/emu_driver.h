@@ -108,3 +108,6 @@ void EmuDestroy(EmulatorInstance **instance);
 
 // Waits until a process started by Run ends. Returns its exit status, or -1 when it cannot be waited for.
 int EmuWaitProcess(EmuRunResult process);
+// Checks without waiting, for a caller that keeps its window responsive: 1 when the process has ended
+// (its exit status in *status), 0 while it runs, -1 when it cannot be checked.
+int EmuPollProcess(EmuRunResult process, int *status);

@@ -158,14 +158,31 @@ EmuRunResult Launch(const EmuCommand &command, bool show_command_line, void *par
 
 }  // namespace emu
 
-int EmuWaitProcess(EmuRunResult process) {
-  if (process <= 0) return -1;
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(static_cast<pid_t>(process), &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) return -1;
+static int ExitStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+static pid_t Reap(EmuRunResult process, int *status, int options) {
+  pid_t waited;
+  do {
+    waited = waitpid(static_cast<pid_t>(process), status, options);
+  } while (waited < 0 && errno == EINTR);
+  return waited;
+}
+
+int EmuWaitProcess(EmuRunResult process) {
+  int status = 0;
+  if (process <= 0 || Reap(process, &status, 0) < 0) return -1;
+  return ExitStatus(status);
+}
+
+int EmuPollProcess(EmuRunResult process, int *status) {
+  int raw = 0;
+  if (process <= 0 || !status) return -1;
+  pid_t waited = Reap(process, &raw, WNOHANG);
+  if (waited < 0) return -1;
+  if (waited == 0) return 0;
+  *status = ExitStatus(raw);
+  return 1;
 }

@@ -193,7 +193,12 @@ TEST_F(ExternalRun, WindowsProgramsRunThroughTheRunner) {
   emu::SetRunners({wine, "java"});
   EmulatorInstance *instance = EmuCreate(&kCpcemuDriver, FromUtf8(program).c_str());
   EmuSetDrive(instance, 0, Disc().c_str());
-  EXPECT_EQ(EmuWaitProcess(EmuRun(instance, nullptr, 0, nullptr)), 0);
+  EmuRunResult process = EmuRun(instance, nullptr, 0, nullptr);
+  int status = -1, polled;
+  while ((polled = EmuPollProcess(process, &status)) == 0) usleep(1000);
+  EXPECT_EQ(polled, 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(EmuPollProcess(process, &status), -1) << "already reaped";
   EmuDestroy(&instance);
   EXPECT_EQ(driver_test::ReadRecord(record).args, (Strings{program, m_disc}));
 }
