@@ -3,9 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "cpm/cpm_fs.h"
 #include "cpm/dsk_class.h"
@@ -178,4 +181,43 @@ TEST(DskBuiltin, AngleBracketLocationsBuildFromTheZipResource) {
   EXPECT_EQ(dsk_build_location(lib.lib, L"<../x>", path, FS_MAX_PATH + 1), -1);
   for (const wchar_t *plain : {L"game.dsk", L"<>", L"<x", L"x>"})
     EXPECT_EQ(dsk_build_location(lib.lib, plain, path, FS_MAX_PATH + 1), 0);
+}
+
+// The program's own archives, zipped by the build, give the discs the resources describe; the CPM disc carries
+// its SYSTEMTRACKS from the first sector of track 0 on, where the machine boots from.
+TEST(DskBuiltin, TheProgramsArchivesGiveItsBuiltInDiscs) {
+  const std::string archives = std::string(KESTROM_BINARY_DIR) + "/res/discs/";
+  if (ReadWholeFile(archives + "cpm.zip").empty()) GTEST_SKIP() << "the build made no disc archives";
+  ScratchFolder folder;
+  Lib lib(folder.File("tmp"));
+  struct Case {
+    const char *archive;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"cpm.zip", {"SYSTEMTRACKS", "BANK2.BAS", "BANKMAN.BAS", "BANK2.BIN", "BANKMAN.BIN", "KEYS.CCP", "AMSDOS.COM",
+                   "DATE.COM", "DEVICE.COM", "DIR.COM", "DISCKIT3.COM", "ED.COM", "ERASE.COM", "GET.COM",
+                   "LANGUAGE.COM", "PALETTE.COM", "PIP.COM", "PUT.COM", "RENAME.COM", "SET.COM", "SET24X80.COM",
+                   "SETDEF.COM", "SETKEYS.COM", "SETLST.COM", "SETSIO.COM", "SHOW.COM", "SUBMIT.COM", "TYPE.COM",
+                   "C10CPM3.EMS", "PROFILE.ENG", "KEYS.WP"}},
+      {"bent.zip", {"BENT.BAS", "BENTTALK.BAS", "SPEECH2.BIN", "SPEECH3.BIN", "BENT.TXT"}},
+      {"kestrom.zip", {"DISC.BAS", "AMSBACK.BIN"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.archive);
+    const std::string image = folder.File(std::string(c.archive) + ".dsk");
+    FS_HANDLE *disc = BuildFromZip(lib.lib, archives + c.archive, image);
+    ASSERT_NE(disc, nullptr);
+    fs_release(disc);
+    std::string system_tracks;
+    const std::map<std::string, long long> listing = CpmListing(image, &system_tracks);
+    std::vector<std::string> names;
+    for (const auto &entry : listing) names.push_back(entry.first);
+    std::vector<std::string> expected = c.files;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    if (system_tracks.empty()) continue;
+    EXPECT_EQ(system_tracks.size(), 9216u);
+    const std::string bytes = ReadWholeFile(image);
+    EXPECT_EQ(bytes.substr(256 + 256, 512), system_tracks.substr(0, 512)) << "boot sector 41 of track 0";
+  }
 }
