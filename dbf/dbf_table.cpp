@@ -208,12 +208,12 @@ DBF_HANDLE dbf_attach(void *stream, const DBF_IO *io, bool readonly, bool ansi, 
     refuse(error, DBASE_BAD_HEADER, "The table header is cut short");
     return nullptr;
   }
-  if (header[2] < 1 || header[2] > 12 || header[3] < 1 || header[3] > 31) {
-    refuse(error, DBASE_BAD_HEADER, "The header date is not valid");
-    return nullptr;
-  }
   if (!info) {
     refuse(error, DBASE_BAD_HEADER, "Unknown table version");
+    return nullptr;
+  }
+  if (header[2] < 1 || header[2] > 12 || header[3] < 1 || header[3] > 31) {
+    refuse(error, DBASE_BAD_HEADER, "The header date is not valid");
     return nullptr;
   }
 
