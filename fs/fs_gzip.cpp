@@ -10,6 +10,7 @@
 // copy is removed when the file system closes. Without a temporary folder the file reads from the stream.
 #include <zlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -132,6 +133,7 @@ bool ReadHeader(Inflater *in) {
 struct GzipFs {
   bool writer = false;
   FS_FIND record{};            // the single file
+  std::wstring copy_folder;    // below the temporary folder, one per file system so copies never collide
   std::wstring copy_path;      // the decompressed copy, once made
   // Writer
   z_stream deflater{};
@@ -296,15 +298,29 @@ const FS_FILE_OPS kCopyOps = {
     .set_time = nullptr,
 };
 
+void RemoveCopy(FS_HANDLE *fs) {
+  GzipFs *gzip = Data(fs);
+  FS_HANDLE *root = fs_lib_root(fs->lib);
+  if (!gzip->copy_path.empty()) fs_remove(root, gzip->copy_path.c_str());
+  if (!gzip->copy_folder.empty()) fs_remove(root, (fs->lib->temp_folder + L"/" + gzip->copy_folder).c_str());
+  gzip->copy_path.clear();
+  gzip->copy_folder.clear();
+}
+
 bool MakeCopy(FS_HANDLE *fs) {
   GzipFs *gzip = Data(fs);
   if (!gzip->copy_path.empty()) return true;
   FS_FILE *stream = OpenStream(fs);
   if (!stream) return false;
+  static std::atomic<unsigned> sequence{0};
+  gzip->copy_folder = L"gzip" + std::to_wstring(++sequence);
   wchar_t path[FS_MAX_PATH + 1];
-  bool ok = fs_native_copy(stream, L"", path, FS_MAX_PATH + 1) == 1;
+  bool ok = fs_native_copy(stream, gzip->copy_folder.c_str(), path, FS_MAX_PATH + 1) == 1;
   fs_file_close(stream);
-  if (!ok) return false;
+  if (!ok) {
+    RemoveCopy(fs);
+    return false;
+  }
   gzip->copy_path = path;
   FS_FIND copied;
   if (fs_stat(fs_lib_root(fs->lib), path, &copied) == 0) gzip->record.size = copied.size;
@@ -488,7 +504,7 @@ FS_FILE *GzipClose(FS_HANDLE *fs) {
   if (gzip->writer && !gzip->failed && !gzip->started)  // nothing written: still a valid, empty stream
     gzip->failed = !BeginMember(fs, nullptr, 0) || !EndMember(fs);
   bool failed = gzip->writer && gzip->failed;
-  if (!gzip->copy_path.empty()) fs_remove(fs_lib_root(fs->lib), gzip->copy_path.c_str());
+  RemoveCopy(fs);
   delete gzip;
   return failed ? fs_handle_drop_backing(fs) : fs->backing;
 }

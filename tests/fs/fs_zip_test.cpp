@@ -149,6 +149,27 @@ TEST(FsZip, WrittenArchivePassesUnzipAndReadsBack) {
   fs_release(zip);
 }
 
+TEST(FsZip, TreeCopiedIntoANewArchivePassesUnzip) {
+  Library library;
+  MakeSourceTree(library);
+  FS_HANDLE *src = fs_open(library.lib(), &fs_host_class, nullptr, Wide(library.Work("src")).c_str(), 1, nullptr);
+  FS_OPTIONS level{1, 0};
+  FS_HANDLE *zip = fs_open(library.lib(), &fs_zip_class, nullptr, Wide(library.Work("copy.zip")).c_str(),
+                           FS_MODE_CREATE_WRITE, &level);
+  ASSERT_NE(nullptr, zip);
+  FS_COPY_OPTIONS options{};
+  options.flags = FS_COPY_RECURSE;
+  EXPECT_EQ(1, fs_copy_tree(zip, nullptr, src, nullptr, &options));
+  EXPECT_EQ(3, options.copied);
+  fs_release(zip);
+  fs_release(src);
+  EXPECT_EQ(0, fs_test::Run("unzip -t " + library.Work("copy.zip")));
+  EXPECT_EQ(0, fs_test::Run("cd " + library.scratch().Path() + " && unzip -q copy.zip -d out"));
+  EXPECT_TRUE(ReadWholeFile(library.Work("out/GAMES/ABC.DSK")) == fs_test::Pattern(200000, 3));
+  struct stat info;
+  EXPECT_EQ(0, stat(library.Work("out/DISK1").c_str(), &info));
+}
+
 TEST(FsZip, EntryNamesFollowTheirCodePageAndFolderMarks) {
   Library library;
   RawEntry oem{"GAMES/\x80" "BC.DSK", "oem"};
