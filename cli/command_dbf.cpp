@@ -36,7 +36,9 @@ void AppendDumpField(std::string &out, const char *text, size_t length) {
 }
 
 void AppendCsvField(std::string &out, const char *text, size_t length) {
-  const bool quote = strpbrk(std::string(text, length).c_str(), ",\"\r\n") != nullptr;
+  bool quote = false;
+  for (size_t i = 0; i < length && !quote; i++)
+    quote = text[i] == ',' || text[i] == '"' || text[i] == '\r' || text[i] == '\n';
   if (quote)
     out += '"';
   for (size_t i = 0; i < length; i++) {
@@ -140,11 +142,13 @@ int Records(DBF_HANDLE table, bool csv) {
     for (unsigned int i = 0; i < fields; i++) {
       if (i || !csv)
         out += separator;
-      size_t needed = dbf_getfield(table, pointers[i], nullptr, 0, DBF_ANY);
+      // Only a memo can be longer than its field (a binary number's digits fit in the slack).
+      const bool memo = pointers[i]->type == DBF_MEMO;
+      const size_t needed = memo ? dbf_getfield(table, pointers[i], nullptr, 0, DBF_ANY) : pointers[i]->length + 24;
       if (needed + 1 > text.size())
         text.resize(needed + 1);
       const size_t length = needed ? dbf_getfield(table, pointers[i], text.data(), text.size(), DBF_ANY) : 0;
-      if (!needed && dbf_getlasterror(table) == DBASE_READ_ERROR && !memo_warned) {
+      if (memo && !needed && dbf_getlasterror(table) == DBASE_READ_ERROR && !memo_warned) {
         fprintf(stderr, "kestrom-tool: record %u: %s\n", row, dbf_getlasterror_text(table));
         memo_warned = true;
       }

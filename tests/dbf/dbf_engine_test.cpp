@@ -506,3 +506,48 @@ TEST(DbfEngine, DefaultStreamsOpenByMode) {
   EXPECT_EQ(dbf_stdio_io.open(nullptr, nullptr, DBF_IO_READ), nullptr);
   EXPECT_EQ(dbf_open(folder.File("missing.dbf").c_str(), nullptr), nullptr);
 }
+
+TEST(DbfEngine, ReadsLongHeaderTablesAndKeepsTheirLayoutOnClose) {
+  // Version 0x04: a 68-byte header and 48-byte descriptors with long names; COUNT holds a binary number.
+  std::string bytes(68, '\0');
+  bytes[0] = 0x04, bytes[1] = 120, bytes[2] = 5, bytes[3] = 6;
+  bytes[4] = 1;
+  bytes[8] = static_cast<char>(68 + 2 * 48 + 1);
+  bytes[10] = 1 + 12 + 4;
+  auto descriptor = [](const std::string &name, char letter, int length) {
+    std::string out(48, '\0');
+    out.replace(0, name.size(), name);
+    out[32] = letter;
+    out[33] = static_cast<char>(length);
+    return out;
+  };
+  bytes += descriptor("A_RATHER_LONG_FIELD_NAME", 'C', 12) + descriptor("COUNT", 'N', 4) + "\r";
+  bytes += std::string(" long names  ") + std::string("\x80\x00\x01\x02", 4);
+  ScratchFolder folder;
+  const std::string path = folder.File("long.dbf");
+  ASSERT_TRUE(WriteWholeFile(path, bytes));
+  DBF_HANDLE table = OpenTable(path, false);
+  ASSERT_NE(table, nullptr);
+  DBF_INFO info;
+  dbf_getinfo(table, &info);
+  EXPECT_EQ(info.format, 4);
+  EXPECT_STREQ(info.formatname, "dBASE 4");
+  ASSERT_EQ(info.fieldcount, 2u);
+  ASSERT_TRUE(dbf_setposition(table, 0));
+  EXPECT_EQ(FieldText(table, "a_rather_long_field_name"), "long names");
+  long count = 0;
+  EXPECT_TRUE(dbf_getfield_numeric(table, dbf_getfieldptr_name(table, "COUNT"), &count));
+  EXPECT_EQ(count, 258);
+  ASSERT_TRUE(dbf_putfield(table, dbf_getfieldptr(table, 0), "changed"));
+  ASSERT_TRUE(dbf_putrecord(table, 0));
+  dbf_close(&table);
+
+  table = OpenTable(path);
+  ASSERT_NE(table, nullptr);
+  dbf_getinfo(table, &info);
+  EXPECT_EQ(info.version, 0x04);
+  EXPECT_EQ(info.fieldcount, 2u);
+  ASSERT_TRUE(dbf_setposition(table, 0));
+  EXPECT_EQ(FieldText(table, "A_RATHER_LONG_FIELD_NAME"), "changed");
+  dbf_close(&table);
+}
