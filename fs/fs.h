@@ -227,8 +227,8 @@ int fs_path_is_absolute(const wchar_t *path);  // 1 or 0
 // The chain of paths from the outermost file system inward, joined with separator (0 = "!"). A given
 // separator also replaces "/" and "\" inside each path; with 0 the paths keep their own. Returns the length.
 size_t fs_full_path(const FS_HANDLE *fs, wchar_t separator, wchar_t *out, size_t size);
-// 1 when an entry name may be written below a destination folder: no ".." component, not absolute, no drive
-// letter or ":", no control character. length is the name's stored length, so an embedded NUL is refused.
+// 1 when an entry name may be written below a destination folder: no ".." component, not absolute, no
+// component that starts with a drive ("C:"), no control character. length is the name's stored length, so an embedded NUL is refused.
 int fs_entry_name_is_safe(const wchar_t *name, size_t length);
 
 // UTF-8 and wide text; malformed bytes become U+FFFD. The result is cut to size - 1 (out may be null to ask

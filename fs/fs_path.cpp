@@ -107,13 +107,16 @@ size_t fs_full_path(const FS_HANDLE *fs, wchar_t separator, wchar_t *out, size_t
   return length;
 }
 
+static bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
 int fs_entry_name_is_safe(const wchar_t *name, size_t length) {
   if (!name || length == 0 || IsSeparator(name[0])) return 0;
   size_t component_start = 0;
   for (size_t i = 0; i <= length; i++) {
     if (i < length) {
       wchar_t c = name[i];
-      if (c < 0x20 || c == L':') return 0;
+      if (c < 0x20) return 0;
+      if (c == L':' && i == component_start + 1 && IsLetter(name[component_start])) return 0;  // a drive
       if (!IsSeparator(c)) continue;
     }
     size_t component_length = i - component_start;

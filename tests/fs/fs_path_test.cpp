@@ -73,10 +73,10 @@ TEST(FsPath, AbsolutePaths) {
 
 TEST(FsPath, EntryNamesThatWouldLeaveTheDestinationAreUnsafe) {
   const std::wstring unsafe[] = {L"../x", L"a/../../x", L"a\\..\\x", L"..", L"/etc/passwd", L"\\x",
-                                 L"C:x", L"c:\\x", L"a:b", std::wstring(L"a\0b", 3), L"tab\tname"};
+                                 L"C:x", L"c:\\x", L"a:b", L"sub/D:x", std::wstring(L"a\0b", 3), L"tab\tname"};
   for (const std::wstring &name : unsafe)
     EXPECT_EQ(0, fs_entry_name_is_safe(name.c_str(), name.size())) << name.c_str();
-  for (const wchar_t *name : {L"x", L"a/b/c.txt", L"..x", L"a..b/c", L"disk1\\.", L"x.."})
+  for (const wchar_t *name : {L"x", L"a/b/c.txt", L"..x", L"a..b/c", L"disk1\\.", L"x..", L"Game: Part 1.dsk"})
     EXPECT_EQ(1, fs_entry_name_is_safe(name, wcslen(name))) << name;
 }
 
