@@ -434,3 +434,40 @@ TEST(AmsdosHeader, RecognisesOnlyAValidChecksum) {
   const uint8_t zero_sum[128] = {};  // sum of 0 and a checksum field of 0
   EXPECT_EQ(amsdos_header_type(zero_sum, 128), -1);
 }
+
+// Damage of every kind in the places that steer the parser and the directory: whatever opens lists, reads,
+// writes and saves without leaving the image (the sanitizers watch every access).
+TEST(CpmFs, RandomDamageNeverLeavesTheImage) {
+  Fs filled = Blank(DSK_KIND_SYSTEM);
+  ASSERT_EQ(WriteFile(filled.get(), "A.BIN", Pattern(20000, 1)), 20000u);
+  ASSERT_EQ(WriteFile(filled.get(), "2/B.BAS", Pattern(700, 2)), 700u);
+  int result = 0;
+  const std::string good = SaveToBytes(cpm_image(filled.get()), &result);
+  ASSERT_EQ(result, 1);
+  const size_t directory = 256 + 2 * 4864 + 256;  // track 2's first sector (id 41) holds the directory
+  const size_t hot[][2] = {{0, 256}, {256, 512}, {256 + 4864, 256 + 4864 + 256}, {directory, directory + 2048}};
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 600; round++) {
+    std::string file = good;
+    const int changes = 1 + int(next() % 6);
+    for (int i = 0; i < changes; i++) {
+      const auto &range = hot[next() % 4];
+      file[range[0] + next() % (range[1] - range[0])] = char(next());
+    }
+    if (round % 5 == 0) file.resize(257 + next() % file.size());
+    Fs fs(cpm_mount(ParseCopy(file), 0));
+    if (!fs) continue;
+    for (const CPM_FILE *entry = cpm_first_file(fs.get()); entry; entry = cpm_next_file(entry)) {
+      CPM_FIND find;
+      cpm_file_find(entry, &find);
+      std::string content;
+      ReadFile(fs.get(), find.name, &content);
+    }
+    WriteFile(fs.get(), "NEW.BIN", Pattern(3000, 3));
+    cpm_delete(fs.get(), "A.BIN");
+    cpm_integrity(fs.get());
+    free(cpm_info(fs.get()));
+    SaveToBytes(cpm_image(fs.get()), &result);
+  }
+}

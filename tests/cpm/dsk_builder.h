@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "cpm/dsk_image.h"
-#include "cpm/stdio_stream.h"
-#include "test_support.h"
 
 namespace dsk_test {
 
@@ -69,14 +67,16 @@ inline DSK_IMAGE *ParseCopy(const std::string &bytes) {
   return image;
 }
 
-// Saves through a FILE and returns the bytes written; result gets dsk_save's answer.
+// Saves into memory through a write-only stream table and returns the bytes; result gets dsk_save's answer.
 inline std::string SaveToBytes(const DSK_IMAGE *image, int *result) {
-  test_support::ScratchFolder folder;
-  const DBF_IO *io = cpm_stdio_io();
-  void *stream = io->open(io->user, folder.File("saved.dsk").c_str(), DBF_IO_CREATE | DBF_IO_WRITE);
-  *result = dsk_save(image, stream, io);
-  io->close(io->user, stream);
-  return test_support::ReadWholeFile(folder.File("saved.dsk"));
+  DBF_IO io{};
+  io.write = [](void *, void *stream, const void *data, size_t count) {
+    static_cast<std::string *>(stream)->append(static_cast<const char *>(data), count);
+    return count;
+  };
+  std::string bytes;
+  *result = dsk_save(image, &bytes, &io);
+  return bytes;
 }
 
 }  // namespace dsk_test
