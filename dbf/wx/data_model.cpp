@@ -63,15 +63,20 @@ static DBF_FIELD_DEF FieldFor(const wxDataModelColumnInfo &info) {
   return def;
 }
 
+// Stores a cell by the field's kind; a value that does not convert to that kind leaves the field blank.
 static bool StoreCell(wxDBase &table, unsigned int row, const DBF_FIELD *field, const wxVariant &value) {
+  long number;
+  double real;
+  bool truth;
+  wxDateTime date;
   switch (field->type) {
-    case DBF_NUMERIC: return table.WriteValue(row, field, value.GetLong());
-    case DBF_FLOAT: return table.WriteValue(row, field, value.GetDouble());
-    case DBF_LOGICAL: return table.WriteValue(row, field, value.GetBool());
+    case DBF_NUMERIC: return value.Convert(&number) && table.WriteValue(row, field, number);
+    case DBF_FLOAT: return value.Convert(&real) && table.WriteValue(row, field, real);
+    case DBF_LOGICAL: return value.Convert(&truth) && table.WriteValue(row, field, truth);
     case DBF_DATE:
       if (value.GetType() == "long")
         return table.SetPosition(row) && dbf_putfield_time(table.Handle(), field, value.GetLong(), 0, -1);
-      return table.WriteValue(row, field, value.GetDateTime());
+      return value.Convert(&date) && table.WriteValue(row, field, date);
     default: return table.WriteValue(row, field, value.MakeString());
   }
 }
