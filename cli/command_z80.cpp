@@ -2,8 +2,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,18 @@
 static void PrintToStdout(void *, char ch) {
   putchar(ch);
   if (ch == '\n') fflush(stdout);
+}
+
+// A .COM image is at most 64 KB; anything larger is read only far enough for the harness to refuse it.
+static bool ReadProgram(const char *path, std::vector<uint8_t> *program) {
+  FILE *file = fopen(path, "rb");
+  if (!file) return false;
+  program->resize(0x10001);
+  size_t size = fread(program->data(), 1, program->size(), file);
+  bool failed = ferror(file) != 0;
+  fclose(file);
+  program->resize(size);
+  return !failed;
 }
 
 static int RunZ80(int argc, char **argv) {
@@ -26,10 +36,8 @@ static int RunZ80(int argc, char **argv) {
     return cli::Fail("usage: kestrom-tool z80 cpm FILE.COM [--stats]");
   const bool with_stats = argc == 4;
 
-  std::ifstream file(argv[2], std::ios::binary);
-  if (!file) return cli::Fail(std::string("cannot open '") + argv[2] + "'");
-  std::vector<uint8_t> program((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return cli::Fail(std::string("cannot read '") + argv[2] + "'");
+  std::vector<uint8_t> program;
+  if (!ReadProgram(argv[2], &program)) return cli::Fail(std::string("cannot read '") + argv[2] + "'");
 
   const CpmOutput output = {PrintToStdout, nullptr};
   CpmStatistics stats{};

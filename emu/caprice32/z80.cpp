@@ -878,12 +878,13 @@ int cpu_run(Z80Cpu *cpu) {
     ++r.R;
     ExecuteMain<kUseHL>(cpu, op);
     if (cpu->instr_cycles) Tick(cpu, cpu->instr_cycles);
-    CheckInterrupt(cpu);
+    if (r.ei_delay | r.int_pending) CheckInterrupt(cpu);
     cpu->ack_short = 0;
     ++cpu->instructions;
-    if (r.trace | cpu->device_events | (cpu->cycle_budget < 1)) {
+    // One test on the common path; the reasons are told apart only when one holds.
+    if (r.trace | cpu->device_events | (cpu->cycle_budget < 1) | (r.PC.w == r.breakpoint)) [[unlikely]] {
       if (int reason = ExitReason(cpu)) return reason;
+      if (r.PC.w == r.breakpoint) return EXIT_BREAKPOINT;
     }
-    if (r.PC.w == r.breakpoint) return EXIT_BREAKPOINT;
   }
 }
