@@ -66,14 +66,22 @@ bool App::OnCmdLineParsed(wxCmdLineParser &parser) {
 }
 
 wxFrame *App::CreateLoaderFrame(bool show_tools_page, bool removable_media) {
-  CLoaderFrame *frame = new CLoaderFrame(show_tools_page, removable_media);
-  return frame;
+  CLoaderFrame *frame = new CLoaderFrame();
+  if (frame->Create(m_module->Documents(), show_tools_page, removable_media)) return frame;
+  frame->Destroy();
+  return nullptr;
 }
 
 wxFrame *App::CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) {
   CExplorerFrame *explorer = frame ? wxDynamicCast(frame, CExplorerFrame) : nullptr;
   bool created = !explorer;
-  if (created) explorer = new CExplorerFrame();
+  if (created) {
+    explorer = new CExplorerFrame();
+    if (!explorer->Create(m_module->Documents())) {
+      explorer->Destroy();
+      return nullptr;
+    }
+  }
   if (explorer->OpenArchive(startup, removable_media)) return explorer;
   if (created) explorer->Destroy();
   return nullptr;

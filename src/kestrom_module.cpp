@@ -11,13 +11,18 @@
 #include <wx/fs_arc.h>
 #include <wx/fs_mem.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/xrc/xmlres.h>
 
+#include "basic/basic_tokens.h"
+#include "fs/fs.h"
 #include "platform/host_paths.h"
 #include "platform/version_info.h"
 #include "platform/wx/message_box.h"
 #include "platform/wx/registry_config.h"
+#include "res/resources.h"
+#include "resource_password.h"
 #include "src/string_table.h"
 
 namespace {
@@ -49,15 +54,32 @@ wxString EngineApplicationName(const wxString &engine) {
   return wxString::Format("%s\\%s\\%s", wxTheApp->GetAppName(), kSettingsVersion, engine);
 }
 
+// Lets the file-system library reach the program's embedded resources.
+int LookupEmbeddedResource(const wchar_t *type, const wchar_t *name, const void **data, size_t *size, void *) {
+  ResourceBytes bytes = FindResource(wxString(type).utf8_str(), wxString(name).utf8_str());
+  if (!bytes) return 0;
+  *data = bytes.data;
+  *size = bytes.size;
+  return 1;
+}
+
 }  // namespace
 
 KestromModule *GetKestromModule() { return g_module; }
 
 KestromModule::KestromModule(StartupOptions *options, FrameFactory *frames) : m_options(options), m_frames(frames) {
   g_module = this;
+  SetResource(&m_resource);
+  for (int index = 0; index < BASIC_TOKEN_COUNT; ++index) m_basic_tokens.push_back(BasicTokenName(index));
+}
+
+const wxString &KestromModule::BasicToken(int index) const {
+  static const wxString kNone;
+  return index >= 0 && index < static_cast<int>(m_basic_tokens.size()) ? m_basic_tokens[static_cast<size_t>(index)] : kNone;
 }
 
 KestromModule::~KestromModule() {
+  if (GetResource() == &m_resource) SetResource(nullptr);
   if (g_module == this) g_module = nullptr;
 }
 
@@ -109,6 +131,7 @@ bool KestromModule::OnInit_WX() {
   wxFileSystem::AddHandler(new wxArchiveFSHandler);
   m_start_time = wxDateTime::Now();
   wxSetWorkingDirectory(DataFolder());
+  m_doc_manager = std::make_unique<DocManager>();
   return true;
 }
 
@@ -125,7 +148,15 @@ bool KestromModule::OnInit_Setup() {
   wxFileName scratch(m_temp_folder);
   scratch.AppendDir("fs");
   m_scratch_folder = scratch.GetPath();
-  host::MakeFolders(std::string(m_scratch_folder.utf8_str()));
+  m_fs_lib = fs_lib_create(m_scratch_folder.wc_str());
+  if (m_fs_lib) {
+    fs_lib_set_resource_lookup(m_fs_lib, LookupEmbeddedResource, nullptr);
+    // The archive opens read-only; a missing one leaves the about box and skins without their files.
+    if (FS_FILE *archive = fs_resource_file(m_fs_lib, nullptr, L"resource.zip", L"RESOURCE", L"ZIP")) {
+      m_resource_fs = fs_mount(&fs_zip_class, archive, nullptr);
+      fs_file_close(archive);
+    }
+  }
 
   wxTheApp->SetVendorName(kVendorName);
   wxString product = wxString::FromUTF8(host::ProgramVersion().product_name);
@@ -184,6 +215,7 @@ bool KestromModule::OnInit_XML() {
 
 bool KestromModule::OnInit_XRC() {
   wxXmlResource::Get()->InitAllHandlers();
+  if (!m_resource.Init()) return false;
   // Consecutive identifiers, so that a menu can handle each group as one range.
   static const struct {
     const char *format;
@@ -203,12 +235,16 @@ bool KestromModule::OnInit_XRC() {
 }
 
 bool KestromModule::OnInit_Done() {
+  cpcart_map_init(&m_art_map);
   if (!wxConfigBase::Get(false)) wxConfigBase::Set(wxConfigBase::Create());
   wxConfigBase *config = wxConfigBase::Get();
 
   config->SetPath("/Settings");
   wxString stored_temp;
-  if (config->Read("TempFolder", &stored_temp) && wxFileName::DirExists(stored_temp)) m_scratch_folder = stored_temp;
+  if (config->Read("TempFolder", &stored_temp) && wxFileName::DirExists(stored_temp) && m_fs_lib &&
+      fs_lib_set_temp_folder(m_fs_lib, stored_temp.wc_str())) {
+    m_scratch_folder = stored_temp;
+  }
   config->SetPath("/");
   LoadOptionBlock(config, &m_option_block, DriverKeys(), wxTheApp->GetAppName());
 
@@ -241,6 +277,7 @@ bool KestromModule::OnInit_Done() {
     frame = m_loader_frame = m_frames->CreateLoaderFrame(m_options->Has(STARTUP_TOOLS), m_options->Has(STARTUP_CDROM));
   }
   if (!frame) return false;
+  frame->SetIcons(AppIcons());
   if (m_options->Has(STARTUP_MAX)) frame->Maximize();
   frame->Show();
   wxTheApp->SetTopWindow(frame);
@@ -292,12 +329,37 @@ void KestromModule::OnExit_Done() {
     m_config->Flush();
   }
   m_icon_folder = m_icon_parent = m_icon_file = wxIcon();
+  m_resource.Close();
+  if (m_resource_fs) fs_release(m_resource_fs);
+  m_resource_fs = nullptr;
   // The scratch folder goes with the temporary folder. One named by the settings elsewhere is left
   // alone: it may be a folder the user chose, and deleting it could lose the user's files.
   if (m_temp_folder.IsOk()) host::RemoveTree(std::string(m_temp_folder.GetPath().utf8_str()));
+  if (m_fs_lib) fs_lib_destroy(m_fs_lib);
+  m_fs_lib = nullptr;
+  m_art_map.clear();
+  m_doc_manager.reset();
   if (m_config) {
     wxConfigBase::Set(nullptr);
     delete m_config;
     m_config = nullptr;
   }
+}
+
+std::unique_ptr<wxInputStream> KestromModule::OpenResourceArchiveFile(const wxString &name) {
+  if (!m_resource_fs || !m_fs_lib) return nullptr;
+  // The password is set only for the duration of this read.
+  const wchar_t *previous = fs_lib_default_password(m_fs_lib);
+  std::wstring restore = previous ? previous : L"";
+  fs_lib_set_default_password(m_fs_lib, wxString(KESTROM_RESOURCE_PASSWORD).wc_str());
+  FS_FILE *file = fs_open_file(m_resource_fs, name.wc_str(), 5, nullptr);
+  wxMemoryOutputStream bytes;
+  bool ok = file != nullptr;
+  char chunk[16384];
+  size_t got;
+  while (ok && (got = fs_file_read(file, chunk, sizeof chunk)) > 0) bytes.Write(chunk, got);
+  if (file) ok = fs_file_error(file) == 0 && fs_file_close(file) == 0 && ok;
+  fs_lib_set_default_password(m_fs_lib, restore.empty() ? nullptr : restore.c_str());
+  if (!ok) return nullptr;
+  return std::make_unique<wxMemoryInputStream>(bytes);  // copies the bytes
 }

@@ -11,11 +11,17 @@
 #include <wx/intl.h>
 #include <wx/module.h>
 
+#include "src/art.h"
+#include "src/doc_manager.h"
 #include "src/option_block.h"
+#include "src/resource.h"
 #include "src/startup_options.h"
 #include "src/xml_profile.h"
 
 class wxConfigBase;
+class wxInputStream;
+struct FS_LIB;
+struct FS_HANDLE;
 
 // Collection and settings handed to a new explorer frame.
 struct ExplorerStartup {
@@ -69,7 +75,17 @@ class KestromModule : public wxModule {
   wxFrame *ExplorerFrame() const { return m_explorer_frame; }
   const wxDateTime &StartTime() const { return m_start_time; }
   long LocalTimeOffset() const { return m_local_time_offset; }
+  FS_LIB *FileSystems() const { return m_fs_lib; }
+  // The embedded resource archive as a file system, or null when it cannot be opened.
+  FS_HANDLE *ResourceFileSystem() const { return m_resource_fs; }
+  // One file of the enciphered resource archive, or null.
+  std::unique_ptr<wxInputStream> OpenResourceArchiveFile(const wxString &name);
   wxLocale *Locale() const { return m_locale.get(); }
+  const ArtMap &Art() const { return m_art_map; }
+  // Name of a code of tokenised BASIC (see basic/basic_tokens.h): start commands take RUN, MODE, CAT from it.
+  const wxString &BasicToken(int index) const;
+  Resource &Resources() { return m_resource; }
+  DocManager *Documents() const { return m_doc_manager.get(); }
   // The program's data folder: where "kestrom.xml" and the "locale" folder are looked for.
   static wxString DataFolder();
   // Settings keys of the emulator drivers, in registry order.
@@ -86,14 +102,19 @@ class KestromModule : public wxModule {
   OptionBlock m_option_block;
   wxConfigBase *m_config = nullptr;          // installed as the toolkit's global configuration
   std::unique_ptr<XmlProfile> m_profile;
-  std::vector<wxString> m_basic_tokens;
+  std::vector<wxString> m_basic_tokens;      // names of the codes of tokenised BASIC
   wxIcon m_icon_folder, m_icon_parent, m_icon_file;
   wxFrame *m_loader_frame = nullptr;
   wxFrame *m_explorer_frame = nullptr;
+  ArtMap m_art_map;
   wxString m_caprice_key, m_arnold_key;
   std::unique_ptr<wxLocale> m_locale;
   wxFileName m_temp_folder;
   wxString m_scratch_folder;                 // "fs" inside the temporary folder
+  FS_LIB *m_fs_lib = nullptr;
+  FS_HANDLE *m_resource_fs = nullptr;
+  Resource m_resource;
+  std::unique_ptr<DocManager> m_doc_manager;
   wxDateTime m_start_time;
   long m_local_time_offset = 0;              // local time minus UTC, in seconds
 };

@@ -2,15 +2,17 @@
 
 #include <wx/app.h>
 #include <wx/config.h>
+#include <wx/xrc/xmlres.h>
 
 #include "code/wx/window_position.h"
 
 static const char kWindowName[] = "Explorer";
 
-CExplorerFrame::CExplorerFrame()
-    : wxFrame(nullptr, wxID_ANY, wxTheApp->GetAppDisplayName(), wxDefaultPosition, wxSize(640, 480)) {
-  SetName("explorer");
+bool CExplorerFrame::Create(wxDocManager *manager) {
+  if (!CreateFromResource(manager, nullptr, "explorer")) return false;
+  PushFullScreenHandler(XRCID("fullscreen"));
   Bind(wxEVT_CLOSE_WINDOW, &CExplorerFrame::OnClose, this);
+  return true;
 }
 
 bool CExplorerFrame::OpenArchive(const ExplorerStartup &startup, bool removable_media) {

@@ -1,13 +1,14 @@
 // The explorer frame: browses a collection.
 #pragma once
 
-#include <wx/frame.h>
-
+#include "code/wx/docview_ex.h"
 #include "src/kestrom_module.h"
 
-class CExplorerFrame : public wxFrame {
+class CExplorerFrame : public wxDocManagerFrame {
  public:
-  CExplorerFrame();
+  CExplorerFrame() = default;
+  // Builds the frame from the "explorer" resource object; false when it cannot.
+  bool Create(wxDocManager *manager);
 
   // Opens the collection of `startup`; false when it cannot be opened.
   bool OpenArchive(const ExplorerStartup &startup, bool removable_media);

@@ -1,17 +1,19 @@
 // The loader frame: the program's default main window.
 #pragma once
 
-#include <wx/frame.h>
+#include "code/wx/docview_ex.h"
 
-class CLoaderFrame : public wxFrame {
+class CLoaderFrame : public wxDocManagerFrame {
  public:
-  CLoaderFrame(bool show_tools_page, bool removable_media);
+  CLoaderFrame() = default;
+  // Builds the frame from the "loader" resource object; false when it cannot.
+  bool Create(wxDocManager *manager, bool show_tools_page, bool removable_media);
 
   bool ShowsToolsPage() const { return m_show_tools_page; }
 
  private:
   void OnClose(wxCloseEvent &event);
 
-  bool m_show_tools_page;
-  bool m_removable_media;  // settings come from the profile only and are not saved
+  bool m_show_tools_page = false;
+  bool m_removable_media = false;  // settings come from the profile only and are not saved
 };

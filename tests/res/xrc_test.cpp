@@ -17,10 +17,6 @@
 
 #include "test_support.h"
 
-// GTK and fontconfig keep memory until the process ends; this binary opens windows, so leak checking is off
-// whatever environment the runner passes.
-extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 const std::string kSourceRes = std::string(KESTROM_SOURCE_DIR) + "/res";

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/printdlg.h>
+#include <wx/xrc/xmlres.h>
+
+#include "code/wx/docview_ex.h"
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 20; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    wxMilliSleep(10);
+  }
+}
+
+void SendCommand(wxWindow *window, int id) {
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(command);
+}
+
+bool Checked(wxWindow *window, int id) {
+  wxUpdateUIEvent update(id);
+  update.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(update);
+  return update.GetChecked();
+}
+
+class PagePrintout : public wxPrintout {
+ public:
+  bool HasPage(int page) override { return page == 1; }
+  bool OnPrintPage(int) override { return true; }
+};
+
+}  // namespace
+
+TEST(DocManagerFrameTest, FullScreenTwiceReturnsAndTheCheckMarkFollows) {
+  wxDocManagerEx manager;
+  wxDocManagerFrame *frame = new wxDocManagerFrame;
+  ASSERT_TRUE(frame->Create(&manager, nullptr, wxID_ANY, "main"));
+  int command = XRCID("fullscreen");
+  frame->PushFullScreenHandler(command);
+  frame->Show();
+  Settle();
+  EXPECT_FALSE(Checked(frame, command));
+  SendCommand(frame, command);
+  Settle();
+  EXPECT_TRUE(frame->IsFullScreen());
+  EXPECT_TRUE(Checked(frame, command));
+  SendCommand(frame, command);
+  Settle();
+  EXPECT_FALSE(frame->IsFullScreen());
+  EXPECT_FALSE(Checked(frame, command));
+  frame->Destroy();
+  Settle();
+}
+
+TEST(DocManagerFrameTest, PreviewOfAMaximisedFrameIsMaximisedAndGivesTheFrameBack) {
+  wxDocManagerEx manager;
+  wxDocManagerFrame *frame = new wxDocManagerFrame;
+  ASSERT_TRUE(frame->Create(&manager, nullptr, wxID_ANY, "main"));
+  frame->Show();
+  frame->Maximize();
+  Settle();
+  ASSERT_TRUE(frame->IsMaximized());
+  wxPrintPreview *preview = new wxPrintPreview(new PagePrintout, new PagePrintout);
+  wxPreviewFrame *preview_frame = manager.CreatePreviewFrame(preview, frame, "preview");
+  preview_frame->Initialize();
+  preview_frame->Show();
+  Settle();
+  EXPECT_EQ(preview_frame->GetName(), "frame");
+  EXPECT_TRUE(preview_frame->IsMaximized());
+  EXPECT_FALSE(frame->IsShown());
+  preview_frame->Destroy();
+  Settle();
+  EXPECT_TRUE(frame->IsShown());
+  frame->Destroy();
+  Settle();
+}

@@ -1,0 +1,26 @@
+// Test entry for tests that need the toolkit's windowing: starts it once around the whole run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/xrc/xmlres.h>
+
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!getenv("DISPLAY")) {
+    printf("no display: run the suite under xvfb-run\n");
+    return 0;
+  }
+  setenv("KESTROM_UNATTENDED", "1", 1);
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv)) return 1;
+  wxTheApp->CallOnInit();
+  wxInitAllImageHandlers();
+  wxXmlResource::Get()->InitAllHandlers();
+  int result = RUN_ALL_TESTS();
+  wxEntryCleanup();
+  return result;
+}

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/fs_arc.h>
+#include <wx/filesys.h>
+
+#include "res/resources.h"
+#include "resource_password.h"
+#include "src/art.h"
+#include "src/resource.h"
+#include "test_support.h"
+
+using test_support::ScratchFolder;
+
+namespace {
+
+std::string Bytes(const ResourceBytes &bytes) {
+  return std::string(reinterpret_cast<const char *>(bytes.data), bytes.size);
+}
+
+bool SamePixels(const wxBitmap &a, const wxBitmap &b) {
+  if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;
+  wxImage first = a.ConvertToImage(), second = b.ConvertToImage();
+  return memcmp(first.GetData(), second.GetData(), static_cast<size_t>(first.GetWidth() * first.GetHeight() * 3)) == 0;
+}
+
+class ResourceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool handlers = false;
+    if (!handlers) wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    handlers = true;
+    ResourceBytes archive = FindResource("XRS", "KESTROM");
+    ASSERT_TRUE(archive);
+    static ScratchFolder folder;
+    static Resource resource;
+    ASSERT_TRUE(resource.Init(wxString::FromUTF8(folder.Path()), archive.data, archive.size));
+    SetResource(&resource);
+  }
+};
+
+}  // namespace
+
+TEST_F(ResourceTest, FileLikeNamesFindRomImages) {
+  ResourceBytes bytes;
+  std::string error;
+  if (!HaveEmbeddedRoms()) {
+    EXPECT_FALSE(FindFileResource("<amsdos.rom>", &bytes, &error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    GTEST_SKIP() << "built without ROM images";
+  }
+  ASSERT_TRUE(FindFileResource("<amsdos.rom>", &bytes, &error)) << error;
+  EXPECT_EQ(bytes.size, 16384u);
+  EXPECT_EQ(Bytes(bytes), test_support::ReadWholeFile(test_support::SharedFile("roms/amsdos.rom")));
+  ASSERT_TRUE(FindFileResource("AMSDOS.Rom", &bytes));
+
+  ASSERT_TRUE(FindSetRom("cpc6128", "os.rom", &bytes, &error)) << error;
+  EXPECT_EQ(Bytes(bytes), test_support::ReadWholeFile(test_support::SharedFile("roms/os6128.rom")));
+  ASSERT_TRUE(FindSetRom("CPC464", "basic.rom", &bytes, &error)) << error;
+  EXPECT_EQ(Bytes(bytes), test_support::ReadWholeFile(test_support::SharedFile("roms/basic1-0.rom")));
+  ASSERT_TRUE(FindSetRom("cpc664", "whole.rom", &bytes, &error));
+  EXPECT_EQ(bytes.size, 32768u);
+
+  EXPECT_FALSE(FindFileResource("<protext.rom>", &bytes, &error));
+  EXPECT_NE(error.find("ROM/protext"), std::string::npos) << error;
+  EXPECT_FALSE(FindFileResource("noextension", &bytes, &error));
+}
+
+TEST_F(ResourceTest, StaleArchiveOfAnotherLengthIsReplaced) {
+  ResourceBytes archive = FindResource("XRS", "KESTROM");
+  ScratchFolder folder;
+  std::string path = folder.File("kestrom.xrs");
+
+  test_support::WriteWholeFile(path, "stale");
+  Resource replaced;
+  ASSERT_TRUE(replaced.Init(wxString::FromUTF8(folder.Path()), archive.data, archive.size));
+  EXPECT_EQ(test_support::ReadWholeFile(path), Bytes(archive));
+  replaced.Close();
+
+  // Same length, other bytes: taken as the archive of an earlier run and left alone.
+  std::string same_length = Bytes(archive);
+  same_length[same_length.size() - 1] ^= 0x55;
+  test_support::WriteWholeFile(path, same_length);
+  Resource kept;
+  kept.Init(wxString::FromUTF8(folder.Path()), archive.data, archive.size);
+  EXPECT_EQ(test_support::ReadWholeFile(path), same_length);
+}
+
+TEST_F(ResourceTest, ArtProviderAnswersTheProgramsIdentifiers) {
+  MyArtProvider provider;
+  wxArtProvider::Push(new MyArtProvider);
+  wxBitmap star = wxArtProvider::GetBitmap("favorite", wxART_OTHER, wxSize(16, 16));
+  ASSERT_TRUE(star.IsOk());
+  EXPECT_TRUE(SamePixels(wxArtProvider::GetBitmap("ART_KESTROM_FAV", wxART_OTHER, wxSize(16, 16)), star));
+  EXPECT_TRUE(SamePixels(wxArtProvider::GetBitmap("wxART_SETUP", wxART_OTHER, wxSize(16, 16)),
+                         wxArtProvider::GetBitmap("wxART_PREFERENCES", wxART_OTHER, wxSize(16, 16))));
+  EXPECT_TRUE(wxArtProvider::GetBitmap("forwardx2", wxART_OTHER, wxSize(16, 16)).IsOk());
+  EXPECT_EQ(StandardCommandArt(wxID_UP), "wxART_GO_UP");
+  EXPECT_EQ(StandardCommandArt(wxID_ABOUT), "wxART_APP");
+
+  for (int index = 0; index < 10; ++index) {
+    EXPECT_EQ(EmulatorPicture(index, wxSize(16, 16)).GetSize(), wxSize(16, 16)) << index;
+    EXPECT_EQ(EmulatorPicture(index, wxSize(24, 24)).GetSize(), wxSize(32, 32)) << index;
+  }
+  EXPECT_TRUE(SamePixels(EmulatorPicture(9, wxSize(32, 32)), EmulatorPicture(0, wxSize(32, 32))));
+  EXPECT_TRUE(SamePixels(EmulatorPicture(8, wxSize(16, 16)), EmulatorPicture(1, wxSize(16, 16))));
+  EXPECT_TRUE(EmulatorPicture(kExplorerPictureIndex, wxSize(16, 16)).IsOk());
+
+  ArtMap map;
+  cpcart_map_init(&map);
+  EXPECT_TRUE(map[wxID_OPEN].IsOk());
+  wxArtProvider::Pop();
+}
+
+TEST(ResourceArchive, OpensWithTheConfiguredPasswordOnly) {
+  ResourceBytes archive = FindResource("ZIP", "RESOURCE");
+  ASSERT_TRUE(archive);
+  ScratchFolder folder;
+  std::string path = folder.File("resource.zip");
+  test_support::WriteWholeFile(path, Bytes(archive));
+  std::string quiet = " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(("unzip -t -P " KESTROM_RESOURCE_PASSWORD " " + path + quiet).c_str()), 0);
+  EXPECT_NE(std::system(("unzip -t -P wrongpass " + path + quiet + " </dev/null").c_str()), 0);
+  EXPECT_EQ(std::system(("unzip -l " + path + " | grep -q license.html").c_str()), 0);
+}
