@@ -91,9 +91,11 @@ static unsigned int written_size(DBF_HANDLE handle) {
 }
 
 static bool new_block(DBF_HANDLE handle, long *block) {
+  // A next free block past the end of the file is not believed: it would leave a hole of any size.
   int64_t next = get32(handle->memoheader);
-  if (next == 0 && handle->memosize > 0)
-    next = (handle->memosize + handle->blocksize - 1) / handle->blocksize;
+  const int64_t end = handle->memosize > 0 ? (handle->memosize + handle->blocksize - 1) / handle->blocksize : 0;
+  if (next == 0 || (handle->memosize >= 0 && next > end))
+    next = end;
   if (next < 1)
     next = 1;  // block 0 is the header
   const int64_t blocks = (written_size(handle) + handle->blocksize - 1) / handle->blocksize;

@@ -355,6 +355,18 @@ TEST(DbfEngine, MemosAreCutToOneBlockAndRawBlocksEndAtTheEndMark) {
   ASSERT_TRUE(dbf_setposition(table, 0));
   EXPECT_EQ(FieldText(table, "NOTE"), "shorter");
   dbf_close(&table);
+
+  // A next free block far past the end of the memo file: the new memo goes at the end instead.
+  std::string damaged = written;
+  damaged.replace(0, 4, std::string("\x9F\x86\x01\x00", 4));
+  ASSERT_TRUE(WriteWholeFile(folder.File("memo.dbt"), damaged));
+  table = OpenTable(path, false);
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(dbf_addrecord(table));
+  ASSERT_TRUE(dbf_putfield(table, dbf_getfieldptr(table, 0), "appended"));
+  EXPECT_EQ(std::string(dbf_getfieldptr(table, 0)->ptr, 10), "00000003  ");
+  dbf_close(&table);
+  EXPECT_EQ(ReadWholeFile(folder.File("memo.dbt")).size(), 4u * 512);
 }
 
 TEST(DbfEngine, ClosingRewritesTheHeaderOnlyForModifiedTables) {
