@@ -56,7 +56,8 @@ constexpr int32_t Z80_FRAME_CYCLES = 80000;
 struct Z80Hooks {
   uint8_t (*port_in)(void *user, uint16_t port);
   void (*port_out)(void *user, uint16_t port, uint8_t value);
-  // Advances the other chips by `cycles` (> 0, a multiple of 4); returns Z80DeviceEvent bits or 0.
+  // Advances the other chips by `cycles` (> 0, a multiple of 4); returns Z80DeviceEvent bits or 0. The processor
+  // takes the same cycles from cycle_budget itself.
   int (*tick_devices)(void *user, int cycles);
   // Called when an interrupt is acknowledged (the gate array clears bit 5 of its scan-line counter).
   void (*interrupt_acknowledged)(void *user);
