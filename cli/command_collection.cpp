@@ -1,0 +1,135 @@
+// kestrom-tool collection: classify a path as a package or collection, prepare a game's media into a folder,
+// and generate test collections.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <wx/init.h>
+
+#include "cli/command_registry.h"
+#include "dbf/wx/dbase.h"
+#include "platform/host_paths.h"
+#include "src/collection_generator.h"
+#include "src/file_diz.h"
+#include "src/game_media.h"
+#include "src/kestrom_archive.h"
+
+namespace {
+
+const char *const kSlotNames[DIZ_SLOT_COUNT] = {
+    "title", "year", "publisher", "publication", "author", "artist", "musician", "cracker", "language", "memory",
+    "type", "subtype", "title screen", "cheat mode", "run command", "protected", "protection", "problems",
+    "uploaded", "comments"};
+
+std::wstring Wide(const std::string &text) {
+  std::wstring out(fs_utf8_to_wide(text.c_str(), nullptr, 0), L'\0');
+  fs_utf8_to_wide(text.c_str(), out.data(), out.size() + 1);
+  return out;
+}
+
+// The library of one command. Without a temporary folder gzip content is read from its stream, so nothing is
+// written but what the command makes; the generator builds its disc image in the output folder.
+class CommandLibrary {
+ public:
+  explicit CommandLibrary(const wchar_t *temp_folder) : m_lib(fs_lib_create(temp_folder)) {}
+  ~CommandLibrary() { fs_lib_destroy(m_lib); }
+  FS_LIB *lib() const { return m_lib; }
+
+ private:
+  FS_LIB *m_lib;
+};
+
+int RunClassify(FS_LIB *lib, const std::string &path) {
+  CxKestromArchive archive;
+  const wxString location = wxString::FromUTF8(path);
+  bool opened = archive.KestromArchive::Open(lib, location);
+  if (!opened) return cli::Fail("not a package or collection: " + path);
+  const int kind = archive.GetKind();
+  printf("kind: %d (%s)\n", kind, ArchiveKindName(kind).utf8_str().data());
+  for (const wxString &disc : archive.GetDiscs()) printf("disc: %s\n", disc.utf8_str().data());
+  if (kind == ARCHIVE_COLLECTION) {
+    archive.Close();
+    if (!archive.Open(lib, location)) return cli::Fail("cannot read the catalogue of " + path);
+    printf("games: %u\n", archive.GetTable().GetRowCount());
+    return 0;
+  }
+  CFileDiz description;
+  if ((kind == ARCHIVE_DISC_PACKAGE || kind == ARCHIVE_FILE_PACKAGE) && description.Load(archive.GetHandle())) {
+    printf("description: %s (version %s)\n", description.GetFileName().utf8_str().data(),
+           description.GetVersion() == CFileDiz::VERSION_3 ? "3" : "2.00");
+    for (int slot = 0; slot < DIZ_SLOT_COUNT; slot++)
+      if (!description.Get(slot).empty()) printf("%s: %s\n", kSlotNames[slot], description.Get(slot).utf8_str().data());
+  }
+  return 0;
+}
+
+int RunPrepare(FS_LIB *lib, const std::string &path, const std::string &game, const std::string &out) {
+  if (!host::FolderExists(out)) return cli::Fail("not a folder: " + out);
+  const wxString location = wxString::FromUTF8(path), scratch = wxString::FromUTF8(out);
+  CxKestromArchive archive;
+  if (!archive.KestromArchive::Open(lib, location)) return cli::Fail("not a package or collection: " + path);
+  PreparedMedia media;
+  if (archive.GetKind() == ARCHIVE_COLLECTION) {
+    archive.Close();
+    if (game.empty()) return cli::Fail("a collection needs the short name of a game");
+    if (!archive.Open(lib, location)) return cli::Fail("cannot read the catalogue of " + path);
+    const int record = archive.FindShortName(wxString::FromUTF8(game));
+    if (record < 0) return cli::Fail("no game " + game + " in " + path);
+    if (!PrepareCollectionGame(archive, static_cast<unsigned int>(record), scratch, &media))
+      return cli::Fail("cannot prepare " + game);
+  } else if (!PrepareGameMedia(archive, scratch, &media, wxString::FromUTF8(game))) {
+    return cli::Fail("cannot prepare " + path);
+  }
+  for (int drive = 0; drive < 2; drive++)
+    if (!media.drive[drive].empty()) printf("%c: %s\n", 'A' + drive, media.drive[drive].utf8_str().data());
+  return 0;
+}
+
+int RunGenerate(int argc, char **argv) {
+  CollectionGeneratorOptions options;
+  const char *out = nullptr;
+  for (int i = 2; i < argc; i++) {
+    if (!strcmp(argv[i], "--zip")) options.zip = true;
+    else if (!strcmp(argv[i], "--packages") && i + 1 < argc) options.packages = strtol(argv[++i], nullptr, 10);
+    else if (!out) out = argv[i];
+    else options.games = strtol(argv[i], nullptr, 10);
+  }
+  if (!out || options.games < 0 || options.games > 1000000) return cli::Fail("usage: kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N]");
+  if (!host::FolderExists(out)) return cli::Fail(std::string("not a folder: ") + out);
+  CommandLibrary library(Wide(out).c_str());
+  std::string error;
+  if (!library.lib() || !GenerateTestCollection(library.lib(), Wide(out), options, &error)) return cli::Fail(error);
+  printf("generated %ld games in %s\n", options.games, out);
+  return 0;
+}
+
+int RunCollection(int argc, char **argv) {
+  if (argc < 2 || !strcmp(argv[1], "--help")) {
+    printf("Usage: kestrom-tool collection classify PATH\n"
+           "       kestrom-tool collection prepare PATH [GAME] OUTDIR\n"
+           "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N]\n\n"
+           "classify prints the kind of a path (0 disc image, 1 package of disc images, 2 package of files,\n"
+           "3 collection, 4 snapshot), its disc entries and its description fields, or a collection's game count.\n"
+           "prepare turns a package, or the game GAME (short name) of a collection, into disc images or a snapshot\n"
+           "in OUTDIR and prints the paths of drives A and B. The package and collection are only read.\n"
+           "generate writes a test collection of GAMES games (default 100) to OUTDIR: the folder 'collection'\n"
+           "(or 'collection.zip' with --zip; packages only for the first N games with --packages) and the\n"
+           "resource archives snap.zip, maps.zip and sna.zip.\n");
+    return argc < 2 ? 2 : 0;
+  }
+  wxInitializer toolkit;
+  const std::string command = argv[1];
+  if (command == "generate") return RunGenerate(argc, argv);
+  CommandLibrary library(nullptr);
+  if (!library.lib()) return cli::Fail("cannot start the file-system library");
+  if (command == "classify" && argc == 3) return RunClassify(library.lib(), argv[2]);
+  if (command == "prepare" && (argc == 4 || argc == 5))
+    return RunPrepare(library.lib(), argv[2], argc == 5 ? argv[3] : "", argv[argc - 1]);
+  return cli::Fail("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ...");
+}
+
+const cli::Registration registration({"collection", "classify packages and collections, prepare game media",
+                                      RunCollection});
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "src/kestrom_archive.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cpm/dsk_image.h"
+#include "dbf/wx/dbase.h"
+#include "emu/drivers/driver_registry.h"
+
+namespace {
+
+const char kDskSignature[] = "MV - CPC";
+const char kExtendedSignature[] = "EXTENDED";
+const char kSnapshotSignature[] = "MV - SNA";
+const char kCartridgeSignature[] = "RIFF";
+
+FS_HANDLE *RootOf(FS_LIB *lib, FS_HANDLE *parent) { return parent ? parent : fs_lib_root(lib); }
+
+wxString Extension(const wxString &name) { return ArchiveExtension(name); }
+
+wxString BaseName(const wxString &path) {
+  const wxString name = ArchiveFileName(path);
+  const size_t dot = name.rfind('.');
+  return dot == wxString::npos ? name : name.Left(dot);
+}
+
+// True when the file starts with the signature.
+bool StartsWith(FS_HANDLE *fs, const wxString &path, const char *signature) {
+  const size_t length = strlen(signature);
+  char head[16] = {};
+  FS_FILE *file = fs_open_file(fs, path.wc_str(), FS_MODE_READ_EXISTING, nullptr);
+  const bool same = file && fs_file_read(file, head, length) == length && memcmp(head, signature, length) == 0;
+  if (file) fs_file_close(file);
+  return same;
+}
+
+bool IsDskImage(FS_HANDLE *fs, const wxString &path) {
+  return Extension(path) == "dsk" && (StartsWith(fs, path, kDskSignature) || StartsWith(fs, path, kExtendedSignature));
+}
+
+bool IsSnapshot(FS_HANDLE *fs, const wxString &path) {
+  return Extension(path) == "sna" && StartsWith(fs, path, kSnapshotSignature);
+}
+
+// A name such as "game.dsk.gz": its extension is "gz" and the rest ends with inner_extension.
+bool IsCompressed(const wxString &name, const wxString &inner_extension) {
+  return Extension(name) == "gz" && BaseName(name).Lower().EndsWith("." + inner_extension);
+}
+
+bool IsDescription(const wxString &name) {
+  return name.IsSameAs("file_id.diz", false) || name.IsSameAs("file_id.txt", false);
+}
+
+// A file the disc-image layer parses.
+bool OpensAsDsk(FS_HANDLE *fs, const wxString &path) {
+  const DBF_IO io = fs_dbf_io(fs);
+  void *stream = io.open(io.user, path.utf8_str(), FS_MODE_READ_EXISTING);
+  if (!stream) return false;
+  DSK_IMAGE *image = dsk_open(stream, &io);
+  const bool parsed = image != nullptr;
+  if (image) dsk_close(&image);
+  io.close(io.user, stream);
+  return parsed;
+}
+
+// The name inside a mounted container that holds a single image or snapshot.
+int ClassifyInner(FS_HANDLE *fs, const wxString &path) {
+  const wxString extension = Extension(path);
+  wxString inner = BaseName(path);
+  if (extension == "dsz") inner += ".dsk";
+  else if (extension == "snz") inner += ".sna";
+  if (fs_stat(fs, inner.wc_str(), nullptr) != 0 && fs_handle_class(fs) == &fs_gzip_class) {
+    // The gzip header may name its file differently: take the one file it holds.
+    ForEachArchiveEntry(fs, wxString(), [&](const FS_FIND &entry) {
+      inner = entry.name;
+      return false;
+    });
+  }
+  if (fs_stat(fs, inner.wc_str(), nullptr) != 0) return ARCHIVE_UNKNOWN;
+  if (IsSnapshot(fs, inner)) return ARCHIVE_SNAPSHOT;
+  if (IsDskImage(fs, inner)) return ARCHIVE_DISC_IMAGE;
+  return ARCHIVE_UNKNOWN;
+}
+
+int ClassifyMounted(FS_HANDLE *fs, const wxString &path, int64_t threshold) {
+  if (fs_stat(fs, L"kestrom.dbf", nullptr) == 0) return ARCHIVE_COLLECTION;
+  if (fs_stat(fs, L"file_id.diz", nullptr) == 0 || fs_stat(fs, L"file_id.txt", nullptr) == 0)
+    return ClassifyPackage(fs, wxString(), threshold);
+  if (fs_handle_class(fs) == &fs_zip_class && Extension(path) == "pcw" && fs_stat(fs, L"Memory.bin", nullptr) == 0)
+    return ARCHIVE_SNAPSHOT;
+  return ClassifyInner(fs, path);
+}
+
+// A plain file that no container class mounts.
+int ClassifyPlainFile(FS_HANDLE *parent, const wxString &path) {
+  if (OpensAsDsk(parent, path)) return ARCHIVE_DISC_IMAGE;
+  if (IsSnapshot(parent, path)) return ARCHIVE_SNAPSHOT;
+  return ARCHIVE_UNKNOWN;
+}
+
+}  // namespace
+
+wxString ArchiveKindName(int kind) {
+  static const char *const names[] = {"CP/M disk image", "Classic", "Kestrom", "Kestrom Collection", "Snapshot"};
+  return kind >= 0 && kind <= ARCHIVE_SNAPSHOT ? wxString(names[kind]) : wxString();
+}
+
+wxString ArchiveFileName(const wxString &path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == wxString::npos ? path : path.Mid(slash + 1);
+}
+
+wxString ArchiveExtension(const wxString &path) {
+  const wxString name = ArchiveFileName(path);
+  const size_t dot = name.rfind('.');
+  return dot == wxString::npos ? wxString() : name.Mid(dot + 1).Lower();
+}
+
+wxString JoinArchivePath(const wxString &folder, const wxString &name) {
+  if (folder.empty()) return name;
+  const wxChar last = folder.Last();
+  return folder + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+bool ForEachArchiveEntry(FS_HANDLE *fs, const wxString &folder, const std::function<bool(const FS_FIND &)> &visit) {
+  FS_DIR *dir = fs ? fs_open_folder(fs, folder.empty() ? nullptr : folder.wc_str()) : nullptr;
+  if (!dir) return false;
+  FS_FIND entry;
+  while (fs_dir_next(dir, &entry) == 0) {
+    if (wcscmp(entry.name, L".") == 0 || wcscmp(entry.name, L"..") == 0) continue;
+    if (!visit(entry)) break;
+  }
+  fs_dir_close(dir);
+  return true;
+}
+
+int ClassifyPackage(FS_HANDLE *fs, const wxString &folder, int64_t threshold) {
+  int kind = ARCHIVE_FILE_PACKAGE;
+  int64_t total = 0;
+  const bool listed = ForEachArchiveEntry(fs, folder, [&](const FS_FIND &entry) {
+    const wxString name(entry.name);
+    if (IsDescription(name)) return true;
+    const wxString path = JoinArchivePath(folder, name);
+    if (entry.attributes & FS_ATTR_FOLDER) {
+      if (name.Lower().StartsWith("disk")) return false;  // a disc folder: kind 2 at once
+    } else if (IsDskImage(fs, path) || IsCompressed(name, "dsk")) {
+      kind = ARCHIVE_DISC_PACKAGE;
+      return false;
+    } else if ((Extension(name) == "cpr" && StartsWith(fs, path, kCartridgeSignature)) || IsSnapshot(fs, path) ||
+               IsCompressed(name, "sna")) {
+      kind = ARCHIVE_UNKNOWN;
+      return false;
+    }
+    // A size the container cannot state counts as too large: it cannot be trusted to fit.
+    if (entry.size < 0 || entry.size > threshold - total) {
+      kind = ARCHIVE_UNKNOWN;
+      return false;
+    }
+    total += entry.size;
+    return true;
+  });
+  return listed ? kind : ARCHIVE_UNKNOWN;
+}
+
+int ClassifyArchive(FS_LIB *lib, const wxString &given, FS_HANDLE *parent, int64_t threshold,
+                    FS_HANDLE **mounted) {
+  *mounted = nullptr;
+  if (!lib || given.empty()) return ARCHIVE_UNKNOWN;
+  wxString path = given;
+  const int table = path.Lower().Find("kestrom.dbf");
+  if (table != wxNOT_FOUND) {
+    path.Truncate(static_cast<size_t>(table));
+    while (path.size() > 1 && (path.Last() == '/' || path.Last() == '\\')) path.RemoveLast();
+    if (path.empty()) path = ".";
+  }
+  static const FS_CLASS *const classes[] = {&fs_zip_class, &fs_gzip_class, &fs_host_class};
+  bool plain_checked = false;
+  for (const FS_CLASS *cls : classes) {
+    FS_HANDLE *fs = fs_open(lib, cls, parent, path.wc_str(), FS_MODE_READ_EXISTING, nullptr);
+    int kind = ARCHIVE_UNKNOWN;
+    if (!fs) {
+      if (plain_checked) continue;
+      plain_checked = true;
+      kind = ClassifyPlainFile(RootOf(lib, parent), path);
+    } else {
+      kind = ClassifyMounted(fs, path, threshold);
+    }
+    if (kind != ARCHIVE_UNKNOWN) {
+      *mounted = fs;
+      return kind;
+    }
+    fs_release(fs);
+  }
+  return ARCHIVE_UNKNOWN;
+}
+
+wxArrayString ListPackageDiscs(FS_HANDLE *fs, const wxString &folder, int64_t *time) {
+  wxArrayString discs;
+  ForEachArchiveEntry(fs, folder, [&](const FS_FIND &entry) {
+    const wxString name(entry.name);
+    if (entry.attributes & FS_ATTR_UNSAFE_NAME) return true;
+    if (entry.attributes & FS_ATTR_FOLDER) {
+      if (name.size() > 4 && name.Lower().StartsWith("disk") && name[4] >= '0' && name[4] <= '9') discs.Add(name);
+      return true;
+    }
+    const wxString extension = Extension(name);
+    if (extension == "dsk" || extension == "dsz" || extension == "gz") {
+      discs.Add(name);
+      if (time) *time = entry.write_time;
+    }
+    return true;
+  });
+  discs.Sort();
+  return discs;
+}
+
+wxString CollectionPathFromSetting(const wxString &setting) {
+  wxString rest;
+  if (!setting.StartsWith("\\mnt\\", &rest) || rest.empty()) return setting;
+  return rest.Left(1) + ":" + rest.Mid(1);
+}
+
+wxString EmulatorWebLink(const wxString &website, int index, const DriverRegistry *registry) {
+  if (index == -1) return website;
+  if (index == 8) index = 1;
+  else if (index == 9) index = 0;
+  if (!registry || index < 0 || index >= EMU_DRIVER_COUNT || !registry->drivers[index]) return wxString();
+  return wxString::Format("%s/links/emu/%s", website, wxString(registry->drivers[index]->key));
+}
+
+// ---- KestromArchive --------------------------------------------------------------------------------------------
+
+bool KestromArchive::Open(FS_LIB *lib, const wxString &path, FS_HANDLE *parent, bool as_zip) {
+  wxASSERT_MSG(!IsOpen(), "!IsOpen()");
+  Close();
+  FS_HANDLE *mounted = nullptr;
+  int kind = ARCHIVE_UNKNOWN;
+  if (as_zip) {
+    mounted = fs_open(lib, &fs_zip_class, parent, path.wc_str(), FS_READ, nullptr);
+    kind = mounted ? ARCHIVE_COLLECTION : ARCHIVE_UNKNOWN;
+  } else {
+    kind = ClassifyArchive(lib, path, parent, kArchiveSizeThreshold, &mounted);
+  }
+  if (kind == ARCHIVE_UNKNOWN) return false;
+  // A plain image or snapshot is reached through the file system that holds it.
+  m_fs = mounted ? mounted : fs_addref(RootOf(lib, parent));
+  m_lib = lib;
+  m_parent = parent ? fs_addref(parent) : nullptr;
+  m_location = path;
+  m_kind = kind;
+  if (kind == ARCHIVE_DISC_IMAGE) {
+    m_discs.Add(ArchiveFileName(path));
+  } else if (kind == ARCHIVE_DISC_PACKAGE || kind == ARCHIVE_FILE_PACKAGE) {
+    m_discs = ListPackageDiscs(GetHandle(), wxString(), &m_time);
+  }
+  return true;
+}
+
+void KestromArchive::Close() {
+  fs_release(m_fs);
+  m_fs = nullptr;
+  fs_release(m_parent);
+  m_parent = nullptr;
+  m_lib = nullptr;
+  m_location.clear();
+  m_kind = ARCHIVE_UNKNOWN;
+  m_discs.clear();
+  m_time = 0;
+}
+
+wxString KestromArchive::GetName() const { return BaseName(m_location); }
+
+bool KestromArchive::IsGzip() const { return m_fs && fs_handle_class(m_fs) == &fs_gzip_class; }
+
+// ---- CxKestromArchive ------------------------------------------------------------------------------------------
+
+CxKestromArchive::CxKestromArchive() : m_table(std::make_unique<wxDBase>()) {}
+
+CxKestromArchive::~CxKestromArchive() { CxKestromArchive::Close(); }
+
+bool CxKestromArchive::Open(FS_LIB *lib, const wxString &path, FS_HANDLE *parent, bool as_zip) {
+  if (!KestromArchive::Open(lib, path, parent, as_zip)) return false;
+  if (GetKind() == ARCHIVE_COLLECTION)
+    m_memory = fs_open(lib, &fs_memory_class, nullptr, L"collection", FS_MODE_CREATE_WRITE, nullptr);
+  bool ok = m_memory && fs_copy_file(m_memory, L"kestrom.dbf", GetHandle(), L"kestrom.dbf", nullptr, nullptr,
+                                     nullptr) == 0;
+  if (ok && Exists("kestrom.dbt"))  // the memo is copied beside the table, but the table is read without it
+    fs_copy_file(m_memory, L"kestrom.dbt", GetHandle(), L"kestrom.dbt", nullptr, nullptr, nullptr);
+  if (ok) {
+    m_io = fs_dbf_io(m_memory);
+    void *stream = m_io.open(m_io.user, "kestrom.dbf", FS_MODE_READ_EXISTING);
+    ok = stream && m_table->Attach(stream, &m_io, true, false, nullptr, wxString());
+    if (stream && !ok) m_io.close(m_io.user, stream);
+  }
+  if (!ok) Close();
+  return ok;
+}
+
+void CxKestromArchive::Close() {
+  if (m_table && m_table->IsOpen()) m_table->Close();
+  fs_release(m_memory);
+  m_memory = nullptr;
+  KestromArchive::Close();
+}
+
+int CxKestromArchive::FindShortName(const wxString &key) {
+  const int field = m_table->IsOpen() ? m_table->FindField("SHORTNAME") : -1;
+  if (field < 0 || key.empty()) return -1;
+  const unsigned int rows = m_table->GetRowCount();
+  wxString value;
+  for (unsigned int row = 0; row < rows; row++)
+    if (m_table->Read(row, static_cast<unsigned int>(field), &value) && value.Trim().IsSameAs(key, false))
+      return static_cast<int>(row);
+  return -1;
+}
