@@ -63,22 +63,25 @@ bool OpensAsDsk(FS_HANDLE *fs, const wxString &path) {
   return parsed;
 }
 
-// The name inside a mounted container that holds a single image or snapshot.
+// The name inside a mounted container that holds a single image or snapshot. A gzip header may store
+// another name (often without its extension): then its one file is read, typed by the expected name.
 int ClassifyInner(FS_HANDLE *fs, const wxString &path) {
   const wxString extension = Extension(path);
-  wxString inner = BaseName(path);
-  if (extension == "dsz") inner += ".dsk";
-  else if (extension == "snz") inner += ".sna";
+  wxString expected = BaseName(path);
+  if (extension == "dsz") expected += ".dsk";
+  else if (extension == "snz") expected += ".sna";
+  wxString inner = expected;
   if (fs_stat(fs, inner.wc_str(), nullptr) != 0 && fs_handle_class(fs) == &fs_gzip_class) {
-    // The gzip header may name its file differently: take the one file it holds.
     ForEachArchiveEntry(fs, wxString(), [&](const FS_FIND &entry) {
       inner = entry.name;
       return false;
     });
   }
   if (fs_stat(fs, inner.wc_str(), nullptr) != 0) return ARCHIVE_UNKNOWN;
-  if (IsSnapshot(fs, inner)) return ARCHIVE_SNAPSHOT;
-  if (IsDskImage(fs, inner)) return ARCHIVE_DISC_IMAGE;
+  const wxString type = Extension(expected);
+  if (type == "sna" && StartsWith(fs, inner, kSnapshotSignature)) return ARCHIVE_SNAPSHOT;
+  if (type == "dsk" && (StartsWith(fs, inner, kDskSignature) || StartsWith(fs, inner, kExtendedSignature)))
+    return ARCHIVE_DISC_IMAGE;
   return ARCHIVE_UNKNOWN;
 }
 

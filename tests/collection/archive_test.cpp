@@ -128,7 +128,7 @@ TEST(ArchiveCollection, ZipAndFolderGiveTheSameRowsAndStayUnchanged) {
   }
   EXPECT_EQ(rows[0], rows[1]);
   EXPECT_EQ(rows[0][3][GC_TITLE], "Druid 3");
-  EXPECT_EQ(Snapshot(out), before);
+  EXPECT_TRUE(Snapshot(out) == before);
 }
 
 TEST(ArchiveCollection, OpenAsZipSkipsClassifyingAndAPackageIsNoCollection) {
