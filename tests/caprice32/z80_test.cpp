@@ -235,6 +235,29 @@ TEST(Z80Prefixes, IndexPrefixesSelectTheRegisterAndKeepHLForMemoryForms) {
   });
 }
 
+TEST(Z80EdOpcodes, ControlOpcodesIncludingTheirUndocumentedCopies) {
+  const Prepare interrupted = [](Machine &m) {
+    m.cpu.regs.IFF2 = 4;
+    m.cpu.regs.IM = 2;
+    m.Load(0xF000, {0x34, 0x12});
+  };
+  const auto returned = [](Z80Registers &r) {
+    r.IFF1 = 4;
+    r.PC.w = 0x1234;
+    r.SP.w = 0xF002;
+  };
+  CheckRegisterCases({
+      {"RETN copies IFF2 into IFF1", {0xED, 0x45}, 1, interrupted, returned},
+      {"RETI does the same", {0xED, 0x4D}, 1, interrupted, returned},
+      {"ED 75 is RETN too", {0xED, 0x75}, 1, interrupted, returned},
+      {"ED 4E sets IM 0", {0xED, 0x4E}, 1, interrupted, [](Z80Registers &r) { r.IM = 0; }},
+      {"ED 76 sets IM 1", {0xED, 0x76}, 1, interrupted, [](Z80Registers &r) { r.IM = 1; }},
+      {"ED 5E sets IM 2", {0xED, 0x5E}, 1, kNoSetup, [](Z80Registers &r) { r.IM = 2; }},
+      {"ED 7C is NEG", {0xED, 0x7C}, 1, kNoSetup, [](Z80Registers &r) { r.AF.w = 0xEFBB; }},
+      {"ED 77 does nothing", {0xED, 0x77}, 1, kNoSetup, [](Z80Registers &) {}},
+  });
+}
+
 TEST(Z80Prefixes, IndexedBitOperationsWriteBackToMemory) {
   Machine machine({0xDD, 0xCB, 0x01, 0x00, 0xFD, 0xCB, 0xFE, 0xFE}, 0x1000);
   machine.cpu.regs.IX.w = 0x4000;
