@@ -30,6 +30,7 @@ bool g_help_requested = false;
 App::App() : m_options(std::make_unique<StartupOptions>()) {}
 
 bool App::OnInit() {
+  if (IsUnattended()) ReportChecksOnStandardError();
   m_module = std::make_unique<KestromModule>(m_options.get(), this);
   if (wxApp::OnInit() && m_module->OnInit()) {
     BindCommands();

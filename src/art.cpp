@@ -6,6 +6,7 @@
 #include <wx/module.h>
 #include <wx/xrc/xmlres.h>
 
+#include "emu/drivers/driver_registry.h"
 #include "res/resources.h"
 #include "src/resource.h"
 
@@ -84,10 +85,6 @@ const NamedCommandArt kNamedCommandArt[] = {
     {"fav_add", "favorite"},
 };
 
-// Emulator pictures by registry index; the engines inside the program use their namesakes'.
-const char *const kEmulatorPictures[] = {"emu0", "emu1", "emu2", "emu3", "emu4",
-                                         "emu5", "emu6", "emu7", "emu1", "emu0"};
-const char kExplorerPicture[] = "explorer";
 
 wxBitmap EmbeddedPicture(const wxString &name) {
   ResourceBytes bytes = FindResource("PNG", name.utf8_str());
@@ -154,8 +151,8 @@ void cpcart_map_init(ArtMap *map) {
 }
 
 wxBitmap EmulatorPicture(int index, const wxSize &size) {
-  wxString name = index >= 0 && index < static_cast<int>(std::size(kEmulatorPictures)) ? kEmulatorPictures[index]
-                                                                                      : kExplorerPicture;
+  int picture = index >= 0 && index < EMU_DRIVER_COUNT ? EmuPictureIndex(index) : -1;
+  wxString name = picture >= 0 ? wxString::Format("emu%d", picture) : wxString("explorer");
   return EmbeddedPicture(name + (size == wxSize(16, 16) ? "_16" : "_32"));
 }
 

@@ -1,5 +1,7 @@
 #include "src/kestrom_module.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 
@@ -16,6 +18,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "basic/basic_tokens.h"
+#include "code/wx/xbm_handler.h"
 #include "fs/fs.h"
 #include "platform/host_paths.h"
 #include "platform/version_info.h"
@@ -85,12 +88,10 @@ KestromModule::~KestromModule() {
 
 wxString KestromModule::DataFolder() { return wxString::FromUTF8(host::ProgramFolder()); }
 
-std::vector<DriverSettingsKey> KestromModule::DriverKeys() {
-  // Registry order of the emulator drivers; the last two are the engines inside the program.
-  static const char *const kKeys[] = {"arnold", "caprice", "cpcemu", "javacpc", "cpce",
-                                      "winape", "wincpc", "pcw", "caprice-int", "arnold-int"};
+std::vector<DriverSettingsKey> KestromModule::DriverKeys() const {
   std::vector<DriverSettingsKey> keys;
-  for (size_t index = 0; index < std::size(kKeys); ++index) keys.push_back({kKeys[index], index >= 8});
+  for (const EmulatorDriver *driver : m_registry.drivers)
+    if (driver) keys.push_back({driver->key, (driver->flags & EMU_INTERNAL) != 0});
   return keys;
 }
 
@@ -119,6 +120,11 @@ bool KestromModule::OnInit_C() {
   struct tm local;
   localtime_r(&now, &local);
   m_local_time_offset = local.tm_gmtoff;
+  if (!EmuRegistryBuild(&m_registry)) {
+    // A driver missing from the table is a fault of the program itself, not of anything the user did.
+    fprintf(stderr, "emulator driver table incomplete\n");
+    std::exit(EXIT_FAILURE);
+  }
   return true;
 }
 
@@ -127,6 +133,7 @@ bool KestromModule::OnInit_WX() {
   if (wxImageHandler *animated_cursor = wxImage::FindHandler(wxBITMAP_TYPE_ANI)) {
     wxImage::RemoveHandler(animated_cursor->GetName());
   }
+  wxImage::AddHandler(new wxXBMHandler);
   wxFileSystem::AddHandler(new wxMemoryFSHandler);
   wxFileSystem::AddHandler(new wxArchiveFSHandler);
   m_start_time = wxDateTime::Now();
@@ -204,12 +211,8 @@ bool KestromModule::OnInit_XML() {
   wxLogNull quiet;
   m_profile = std::make_unique<XmlProfile>();
   m_profile->FreeMaps();
-  std::vector<DriverSettingsKey> keys = DriverKeys();
-  m_profile->Load(DataFolder() + "/kestrom.xml", [&keys](const wxString &key) {
-    for (size_t index = 0; index < keys.size(); ++index)
-      if (keys[index].key.IsSameAs(key, false)) return static_cast<int>(index);
-    return -1;
-  });
+  m_profile->Load(DataFolder() + "/kestrom.xml",
+                  [this](const wxString &key) { return EmuFindDriver(&m_registry, key.wc_str()); });
   return true;
 }
 
@@ -338,6 +341,7 @@ void KestromModule::OnExit_Done() {
   if (m_fs_lib) fs_lib_destroy(m_fs_lib);
   m_fs_lib = nullptr;
   m_art_map.clear();
+  EmuRegistryFree(&m_registry);
   m_doc_manager.reset();
   if (m_config) {
     wxConfigBase::Set(nullptr);

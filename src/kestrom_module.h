@@ -11,6 +11,7 @@
 #include <wx/intl.h>
 #include <wx/module.h>
 
+#include "emu/drivers/driver_registry.h"
 #include "src/art.h"
 #include "src/doc_manager.h"
 #include "src/option_block.h"
@@ -88,8 +89,10 @@ class KestromModule : public wxModule {
   DocManager *Documents() const { return m_doc_manager.get(); }
   // The program's data folder: where "kestrom.xml" and the "locale" folder are looked for.
   static wxString DataFolder();
+  // The emulator drivers in registry order.
+  const DriverRegistry &Drivers() const { return m_registry; }
   // Settings keys of the emulator drivers, in registry order.
-  static std::vector<DriverSettingsKey> DriverKeys();
+  std::vector<DriverSettingsKey> DriverKeys() const;
 
   // Engine settings kept for the in-process engines (read at start, written at exit).
   wxString screenshot_author;
@@ -99,6 +102,7 @@ class KestromModule : public wxModule {
   StartupOptions *m_options;
   FrameFactory *m_frames;
 
+  DriverRegistry m_registry{};
   OptionBlock m_option_block;
   wxConfigBase *m_config = nullptr;          // installed as the toolkit's global configuration
   std::unique_ptr<XmlProfile> m_profile;

@@ -98,7 +98,8 @@ void wxDocManagerFrame::BindFrameHandlers() {
 }
 
 wxDocManagerFrame::~wxDocManagerFrame() {
-  if (GetDocumentManager()) CloseOwnDocuments();
+  // The manager may already be gone when the program ends.
+  if (GetDocumentManager() && GetDocumentManager() == wxDocManager::GetDocumentManager()) CloseOwnDocuments();
   if (m_fullscreen) {
     RemoveEventHandler(m_fullscreen);
     delete m_fullscreen;

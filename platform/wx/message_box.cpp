@@ -18,3 +18,12 @@ int ShowMessageBox(const wxString &text, const wxString &caption, long style, wx
   if (style & wxYES_NO) return (style & wxNO_DEFAULT) ? wxNO : wxYES;
   return wxOK;
 }
+
+void ReportChecksOnStandardError() {
+  wxSetAssertHandler([](const wxString &file, int line, const wxString &function, const wxString &condition,
+                        const wxString &message) {
+    fprintf(stderr, "%s(%d): check \"%s\" failed in %s(): %s\n", static_cast<const char *>(file.utf8_str()), line,
+            static_cast<const char *>(condition.utf8_str()), static_cast<const char *>(function.utf8_str()),
+            static_cast<const char *>(message.utf8_str()));
+  });
+}

@@ -10,3 +10,6 @@ bool IsUnattended();
 // Same arguments and result as the toolkit's wxMessageBox.
 int ShowMessageBox(const wxString &text, const wxString &caption = wxString(), long style = wxOK | wxCENTRE,
                    wxWindow *parent = nullptr);
+
+// Failed debug checks go to standard error and the program goes on, instead of asking in a dialog.
+void ReportChecksOnStandardError();

@@ -13,6 +13,7 @@ void Settle() {
   for (int i = 0; i < 20; ++i) {
     wxTheApp->ProcessPendingEvents();
     wxYield();
+    wxTheApp->ProcessIdle();
     wxMilliSleep(10);
   }
 }
@@ -63,8 +64,8 @@ TEST(DocManagerFrameTest, PreviewOfAMaximisedFrameIsMaximisedAndGivesTheFrameBac
   wxDocManagerEx manager;
   wxDocManagerFrame *frame = new wxDocManagerFrame;
   ASSERT_TRUE(frame->Create(&manager, nullptr, wxID_ANY, "main"));
+  frame->Maximize();  // before showing: the test display has no window manager to do it later
   frame->Show();
-  frame->Maximize();
   Settle();
   ASSERT_TRUE(frame->IsMaximized());
   wxPrintPreview *preview = new wxPrintPreview(new PagePrintout, new PagePrintout);

@@ -1,12 +1,15 @@
 // Test entry for tests that need the toolkit's windowing: starts it once around the whole run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/xrc/xmlres.h>
+
+#include "platform/wx/message_box.h"
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -18,6 +21,8 @@ int main(int argc, char **argv) {
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv)) return 1;
   wxTheApp->CallOnInit();
+  ReportChecksOnStandardError();
+
   wxInitAllImageHandlers();
   wxXmlResource::Get()->InitAllHandlers();
   int result = RUN_ALL_TESTS();

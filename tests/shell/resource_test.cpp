@@ -5,6 +5,7 @@
 
 #include <wx/fs_arc.h>
 #include <wx/filesys.h>
+#include <wx/xrc/xmlres.h>
 
 #include "res/resources.h"
 #include "resource_password.h"
@@ -64,11 +65,14 @@ TEST_F(ResourceTest, FileLikeNamesFindRomImages) {
   EXPECT_EQ(bytes.size, 32768u);
 
   EXPECT_FALSE(FindFileResource("<protext.rom>", &bytes, &error));
-  EXPECT_NE(error.find("ROM/protext"), std::string::npos) << error;
+  EXPECT_NE(error.find("rom/protext"), std::string::npos) << error;
   EXPECT_FALSE(FindFileResource("noextension", &bytes, &error));
 }
 
 TEST_F(ResourceTest, StaleArchiveOfAnotherLengthIsReplaced) {
+  // A resource system of its own: the suite's already holds the same objects.
+  wxXmlResource *suite_resources = wxXmlResource::Set(new wxXmlResource);
+  wxXmlResource::Get()->InitAllHandlers();
   ResourceBytes archive = FindResource("XRS", "KESTROM");
   ScratchFolder folder;
   std::string path = folder.File("kestrom.xrs");
@@ -83,9 +87,11 @@ TEST_F(ResourceTest, StaleArchiveOfAnotherLengthIsReplaced) {
   std::string same_length = Bytes(archive);
   same_length[same_length.size() - 1] ^= 0x55;
   test_support::WriteWholeFile(path, same_length);
+  wxXmlResource::Get()->Unload(replaced.ArchivePath());
   Resource kept;
   kept.Init(wxString::FromUTF8(folder.Path()), archive.data, archive.size);
   EXPECT_EQ(test_support::ReadWholeFile(path), same_length);
+  delete wxXmlResource::Set(suite_resources);
 }
 
 TEST_F(ResourceTest, ArtProviderAnswersTheProgramsIdentifiers) {
