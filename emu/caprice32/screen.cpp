@@ -49,6 +49,7 @@ void UpdateMixed(CpcScreen *screen, const GateArray *ga) {
   CpcRgb a = screen->colours[ga->ink[0]], b = screen->colours[ga->ink[1]];
   screen->colours[PALETTE_MIXED] = {uint8_t((a.r + b.r) / 2), uint8_t((a.g + b.g) / 2), uint8_t((a.b + b.b) / 2)};
   screen->mapped[PEN_MIXED] = PixelValue(screen, PALETTE_MIXED);
+  screen->stale_byte_pixels = 0x0F;
 }
 
 template <typename Pixel>
@@ -104,6 +105,7 @@ void screen_init(CpcScreen *screen, const ScreenSurface *surface, int style, int
   screen->surface = *surface;
   screen->style = style;
   screen->half = style == STYLE_HALF_SIZE;
+  screen->direct_bytes = surface->bytes_per_pixel == 1 && !screen->half;
   screen->mode = 1;
   screen->intensity = intensity;
   screen->green = green;
@@ -124,10 +126,11 @@ void screen_build_palette(CpcScreen *screen, const GateArray *ga) {
 void screen_map_pen(CpcScreen *screen, const GateArray *ga, int pen) {
   if (pen < 0 || pen > PEN_BORDER) return;
   screen->mapped[pen] = PixelValue(screen, ga->ink[pen]);
+  screen->stale_byte_pixels = 0x0F;
   if (pen < 2) UpdateMixed(screen, ga);
 }
 
-void screen_draw_bytes(CpcScreen *screen, int x, uint8_t first, uint8_t second) {
+void screen_draw_bytes_clipped(CpcScreen *screen, int x, uint8_t first, uint8_t second) {
   if (!screen->line) return;
   const auto &table = screen->mode_tables[screen->mode & 3];
   const int per_byte = screen->half ? 4 : 8;
@@ -137,11 +140,20 @@ void screen_draw_bytes(CpcScreen *screen, int x, uint8_t first, uint8_t second) 
   Write(screen, x, pens, per_byte * kBytesPerCharacter);
 }
 
-void screen_draw_pen(CpcScreen *screen, int x, uint8_t pen) {
+void screen_draw_pen_clipped(CpcScreen *screen, int x, uint8_t pen) {
   if (!screen->line) return;
   uint8_t pens[16];
   memset(pens, pen, sizeof pens);
   Write(screen, x, pens, screen->half ? 8 : 16);
+}
+
+void screen_rebuild_byte_pixels(CpcScreen *screen, int mode) {
+  for (int byte = 0; byte < 256; ++byte) {
+    uint8_t pixels[8];
+    for (int x = 0; x < 8; ++x) pixels[x] = uint8_t(screen->mapped[screen->mode_tables[mode][byte][x]]);
+    memcpy(&screen->byte_pixels[mode][byte], pixels, 8);
+  }
+  screen->stale_byte_pixels &= uint8_t(~(1u << mode));
 }
 
 void screen_select_line(CpcScreen *screen, int y) {

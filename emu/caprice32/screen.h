@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "emu/caprice32/gate_array.h"
 
@@ -40,6 +41,10 @@ struct CpcScreen {
   uint32_t mapped[PEN_COUNT];         // pixel value of each pen
   uint8_t *line;                      // surface line being drawn, null when the line is not shown
   uint8_t mode_tables[4][256][8];     // pens of each byte; half size uses the first 4 of each entry
+  // 8-bit full-width surfaces draw a byte as one 8-pixel store
+  bool direct_bytes;                  // the surface is 8-bit and full width
+  uint8_t stale_byte_pixels;          // bit m: byte_pixels[m] needs rebuilding after a colour change
+  uint64_t byte_pixels[4][256];       // the eight pixel values of each byte, by mode
 };
 
 // The pen of pixel `pixel` of a screen byte in `mode` (0-3), by the CPC's pixel layout.
@@ -54,11 +59,40 @@ void screen_map_pen(CpcScreen *screen, const GateArray *ga, int pen);
 
 // Draws one microsecond at pixel column `x` (it may reach over either edge): two screen bytes through the current
 // mode, or 16 (8 at half size) pixels of one pen.
-void screen_draw_bytes(CpcScreen *screen, int x, uint8_t first, uint8_t second);
-void screen_draw_pen(CpcScreen *screen, int x, uint8_t pen);
+inline void screen_draw_bytes(CpcScreen *screen, int x, uint8_t first, uint8_t second);
+inline void screen_draw_pen(CpcScreen *screen, int x, uint8_t pen);
+// The general forms of the two, for any surface and any position.
+void screen_draw_bytes_clipped(CpcScreen *screen, int x, uint8_t first, uint8_t second);
+void screen_draw_pen_clipped(CpcScreen *screen, int x, uint8_t pen);
+void screen_rebuild_byte_pixels(CpcScreen *screen, int mode);
 
 // Selects monitor line `y` for drawing; lines outside the surface are not drawn.
 void screen_select_line(CpcScreen *screen, int y);
 
 // The colour of the pixel at (x, y) of the surface.
 CpcRgb screen_pixel(const CpcScreen *screen, int x, int y);
+
+// Per-microsecond paths, inline: a whole character inside an 8-bit full-width line is two or one plain stores.
+inline bool screen_direct(const CpcScreen *screen, int x) {
+  return screen->direct_bytes && x >= 0 && x + 16 <= screen->surface.width;
+}
+
+inline void screen_draw_bytes(CpcScreen *screen, int x, uint8_t first, uint8_t second) {
+  if (!screen->line) return;
+  if (!screen_direct(screen, x)) {
+    screen_draw_bytes_clipped(screen, x, first, second);
+    return;
+  }
+  const int mode = screen->mode & 3;
+  if (screen->stale_byte_pixels & (1 << mode)) screen_rebuild_byte_pixels(screen, mode);
+  memcpy(screen->line + x, &screen->byte_pixels[mode][first], 8);
+  memcpy(screen->line + x + 8, &screen->byte_pixels[mode][second], 8);
+}
+
+inline void screen_draw_pen(CpcScreen *screen, int x, uint8_t pen) {
+  if (!screen->line) return;
+  if (screen_direct(screen, x))
+    memset(screen->line + x, int(screen->mapped[pen]), 16);
+  else
+    screen_draw_pen_clipped(screen, x, pen);
+}
