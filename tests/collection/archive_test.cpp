@@ -11,14 +11,6 @@ using namespace collection_test;
 
 namespace {
 
-const std::string kDiz = "NVG CPC Software Archive - File_id.diz 3.10\r\nTITLE: Test\r\n";
-
-std::string Snapshot64k() {
-  std::string sna(256 + 65536, '\0');
-  memcpy(sna.data(), "MV - SNA", 8);
-  return sna;
-}
-
 struct ClassifyCase {
   const char *path;
   int kind;

@@ -20,6 +20,15 @@ namespace collection_test {
 using fs_test::Library;
 using fs_test::Wide;
 
+const std::string kDiz = "NVG CPC Software Archive - File_id.diz 3.10\r\nTITLE: Test\r\n";
+
+// A 64K snapshot: its signature and zeros.
+inline std::string Snapshot64k() {
+  std::string sna(256 + 65536, '\0');
+  memcpy(sna.data(), "MV - SNA", 8);
+  return sna;
+}
+
 // A valid extended DSK image of 40 tracks (blank data).
 inline std::string DskImage() { return dsk_test::BuildDsk(dsk_test::Layout{}); }
 

@@ -12,14 +12,6 @@ using namespace collection_test;
 
 namespace {
 
-const std::string kDiz = "NVG File_id.diz 3.10\r\nTITLE: Test\r\n";
-
-std::string Snapshot64k() {
-  std::string sna(256 + 65536, '\0');
-  memcpy(sna.data(), "MV - SNA", 8);
-  return sna;
-}
-
 class GameMediaTest : public ::testing::Test {
  protected:
   void SetUp() override {
