@@ -22,7 +22,8 @@ const char kUsage[] =
     "  --dump-ram FILE        writes the whole RAM at the end\n"
     "  --text                 prints the characters on the screen at the end\n"
     "  --stats                prints frames, emulated and wall seconds and the speed factor on stderr\n"
-    "  --rom-dir DIR          takes the system ROM cpc<model>.rom and slot ROM files from DIR\n"
+    "  --rom-dir DIR          takes the system ROM cpc<model>.rom and slot ROM files from DIR (default:\n"
+    "                         ./rom, used for the system ROM only when the program has no ROM images)\n"
     "  --slot N=FILE          expansion ROM in slot N (2-15); <amsdos.rom> names a built-in ROM\n"
     "  --style N              0 scan lines, 1 double size (default), 2 double width, 3 half size\n";
 
@@ -46,6 +47,7 @@ bool ParseNumber(const char *text, double low, double high, double *out) {
 // Parses the options after "run"; an empty string when they are all good, else the error.
 std::string ParseOptions(int argc, char **argv, Options *options) {
   options->limits.seconds = 3;
+  options->config.memory.rom_path = "rom";  // the ROM folder of a build without ROM images
   for (int i = 2; i < argc; ++i) {
     std::string option = argv[i];
     bool needs_value = option != "--unthrottled" && option != "--text" && option != "--stats";

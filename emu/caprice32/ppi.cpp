@@ -167,6 +167,26 @@ bool keyboard_host_key(Keyboard *keyboard, int symbol, bool num_lock, bool down)
   return true;
 }
 
+CpcCommand keyboard_command(int symbol, int modifiers) {
+  enum Table { PLAIN, SHIFT, CTRL };
+  const Table table = (modifiers & KMOD_CTRL) ? CTRL : (modifiers & KMOD_SHIFT) ? SHIFT : PLAIN;
+  static const struct {
+    int symbol;
+    Table table;
+    CpcCommand command;
+  } kBindings[] = {
+      {SDLK_F1, PLAIN, CMD_FULL_SCREEN},  {SDLK_F2, PLAIN, CMD_LOAD_SNAPSHOT}, {SDLK_F3, CTRL, CMD_TAPE_PLAY},
+      {SDLK_F3, SHIFT, CMD_TAPE_PLAY},    {SDLK_F4, PLAIN, CMD_SAVE_SNAPSHOT}, {SDLK_F5, PLAIN, CMD_RESET},
+      {SDLK_F5, SHIFT, CMD_IDLE},         {SDLK_F6, PLAIN, CMD_DISK_A},        {SDLK_F7, PLAIN, CMD_DISK_B},
+      {SDLK_F8, PLAIN, CMD_IDLE},         {SDLK_F8, SHIFT, CMD_IDLE},          {SDLK_F10, PLAIN, CMD_EXIT},
+      {SDLK_F11, PLAIN, CMD_IDLE},        {SDLK_F12, PLAIN, CMD_SPEED_LIMIT},  {SDLK_F12, SHIFT, CMD_SHOW_FPS},
+      {SDLK_PRINT, PLAIN, CMD_SCREENSHOT}, {SDLK_BREAK, PLAIN, CMD_IDLE},
+  };
+  for (const auto &binding : kBindings)
+    if (binding.symbol == symbol && binding.table == table) return binding.command;
+  return CMD_NONE;
+}
+
 namespace {
 
 struct TypedKey {

@@ -172,4 +172,58 @@ TEST(CpcScreenAddress, CrtcAddressesMapToTheCpcLayout) {
   for (const auto &c : cases) EXPECT_EQ(crtc_screen_address(c.ma, c.raster_bits), c.expected) << c.ma;
 }
 
+TEST(CpcScreen, PixelWritersOfEachDepthClipAndKeepTheColours) {
+  for (int bytes : {1, 2, 3, 4}) {
+    SCOPED_TRACE(bytes);
+    // Black to start with: palette index 32 on 8-bit surfaces, value 0 on the others.
+    std::vector<uint8_t> pixels(size_t(40) * 2 * bytes, bytes == 1 ? PALETTE_BLACK : 0);
+    const ScreenSurface surface = {pixels.data(), 40, 2, 40 * bytes, bytes, nullptr, nullptr};
+    CpcScreen screen;
+    screen_init(&screen, &surface, STYLE_DOUBLE_SIZE, 10, false);
+    GateArray ga;
+    gate_array_reset(&ga);
+    ga.ink[0] = 0x04;
+    ga.ink[1] = 0x0A;
+    ga.ink[PEN_BORDER] = 0x0C;
+    screen_build_palette(&screen, &ga);
+    screen.mode = 2;
+    screen_select_line(&screen, 1);
+    screen_draw_pen(&screen, -10, PEN_BORDER);     // six pixels show at the left edge
+    screen_draw_bytes(&screen, 30, 0xF0, 0x0F);    // reaches over the right edge
+    const CpcRgb red = cpc_palette_colour(0x0C, 10, false), yellow = cpc_palette_colour(0x0A, 10, false);
+    const CpcRgb blue = cpc_palette_colour(0x04, 10, false);
+    const struct {
+      int x;
+      CpcRgb colour;
+    } expected[] = {{0, red}, {5, red}, {6, {0, 0, 0}}, {30, yellow}, {33, yellow}, {34, blue}, {39, blue}};
+    for (const auto &e : expected) {
+      CpcRgb got = screen_pixel(&screen, e.x, 1);
+      EXPECT_TRUE(got.r == e.colour.r && got.g == e.colour.g && got.b == e.colour.b) << e.x;
+    }
+    CpcRgb untouched = screen_pixel(&screen, 10, 0);
+    EXPECT_TRUE(untouched.r == 0 && untouched.g == 0 && untouched.b == 0);
+  }
+}
+
+TEST(CpcScreen, HalfSizeMergesMode2PairsIntoTheMixedColour) {
+  std::vector<uint8_t> pixels(kHalfScreenWidth, 0);
+  const ScreenSurface surface = {pixels.data(), kHalfScreenWidth, 1, kHalfScreenWidth, 1, nullptr, nullptr};
+  CpcScreen screen;
+  screen_init(&screen, &surface, STYLE_HALF_SIZE, 10, false);
+  GateArray ga;
+  gate_array_reset(&ga);
+  ga.ink[0] = 0x14;                                // black
+  ga.ink[1] = 0x0B;                                // white
+  screen_build_palette(&screen, &ga);
+  screen.mode = 2;
+  screen_select_line(&screen, 0);
+  screen_draw_bytes(&screen, 0, 0xB0, 0x00);       // pairs 10, 11, 00, 00
+  EXPECT_EQ(pixels[0], PALETTE_MIXED);
+  EXPECT_EQ(pixels[1], 0x0B);
+  EXPECT_EQ(pixels[2], 0x14);
+  CpcRgb mixed = screen_pixel(&screen, 0, 0);
+  EXPECT_EQ(mixed.r, 127);
+  EXPECT_EQ(mixed.g, 127);
+}
+
 }  // namespace

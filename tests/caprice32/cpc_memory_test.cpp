@@ -271,6 +271,48 @@ TEST_F(CpcRomFiles, MultifaceShadowsRegistersAndPagesIn) {
   EXPECT_EQ(test.machine().cpu.regs.AF.b.h, 0x42);
 }
 
+struct FloppyLog {
+  std::string calls;
+  static FloppyLog *Of(void *user) { return static_cast<FloppyLog *>(user); }
+  static void Motor(void *user, bool on) { Of(user)->calls += on ? "motor on;" : "motor off;"; }
+  static uint8_t Status(void *user) { return Of(user)->calls += "status;", 0x80; }
+  static uint8_t Data(void *user) { return Of(user)->calls += "read;", 0x42; }
+  static void Write(void *user, uint8_t value) { Of(user)->calls += "write " + std::to_string(value) + ";"; }
+};
+
+TEST(CpcPorts, FloppyPrinterAndCrtcPortsReachTheirDevices) {
+  TestMachine test;
+  CpcMachine &m = test.machine();
+  FloppyLog floppy;
+  m.floppy = {FloppyLog::Motor, FloppyLog::Status, FloppyLog::Data, FloppyLog::Write, nullptr, &floppy};
+  FILE *printer = tmpfile();
+  ASSERT_NE(printer, nullptr);
+  m.printer = printer;
+
+  machine_port_out(&m, 0xFA7E, 0x01);
+  EXPECT_EQ(machine_port_in(&m, 0xFB7E), 0x80);
+  EXPECT_EQ(machine_port_in(&m, 0xFB7F), 0x42);
+  machine_port_out(&m, 0xFB7F, 0x07);
+  machine_port_out(&m, 0xFA7E, 0x00);
+  EXPECT_EQ(floppy.calls, "motor on;status;read;write 7;motor off;");
+
+  machine_port_out(&m, 0xEF00, 0x41);              // strobe low: latched only
+  EXPECT_EQ(m.printer_latch, 0xC1);
+  machine_port_out(&m, 0xEF00, 0xC1);              // strobe high: the byte goes out
+  rewind(printer);
+  EXPECT_EQ(fgetc(printer), 0x41);
+  EXPECT_EQ(fgetc(printer), EOF);
+  fclose(printer);
+  m.printer = nullptr;
+
+  machine_port_out(&m, 0xBC00, 12);
+  machine_port_out(&m, 0xBD00, 0xFF);
+  EXPECT_EQ(machine_port_in(&m, 0xBF00), 0x3F);   // R12 keeps 6 bits
+  machine_port_out(&m, 0xBC00, 1);
+  EXPECT_EQ(machine_port_in(&m, 0xBF00), 0);       // not readable
+  EXPECT_EQ(machine_port_in(&m, 0xFF00), 0xFF);    // nothing answers
+}
+
 TEST(CpcPalette, LevelsScaleWithIntensityAndTheGreenMonitor) {
   const struct {
     int colour, intensity;

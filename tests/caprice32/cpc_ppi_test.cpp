@@ -150,6 +150,20 @@ TEST(CpcKeyboard, HostKeysPressTheirCpcKeys) {
   EXPECT_EQ(keyboard_translate(-1, true), 0xFFFF);
 }
 
+TEST(CpcKeyboard, EmulatorKeysByModifier) {
+  const struct {
+    int symbol, modifiers;
+    CpcCommand command;
+  } cases[] = {
+      {SDLK_F1, 0, CMD_FULL_SCREEN},           {SDLK_F3, 0, CMD_NONE},
+      {SDLK_F3, KMOD_LCTRL, CMD_TAPE_PLAY},     {SDLK_F3, KMOD_RSHIFT, CMD_TAPE_PLAY},
+      {SDLK_F5, 0, CMD_RESET},                 {SDLK_F5, KMOD_LSHIFT, CMD_IDLE},
+      {SDLK_F10, 0, CMD_EXIT},                 {SDLK_F12, KMOD_LSHIFT, CMD_SHOW_FPS},
+      {SDLK_PRINT, 0, CMD_SCREENSHOT},         {SDLK_a, 0, CMD_NONE},
+  };
+  for (const auto &c : cases) EXPECT_EQ(keyboard_command(c.symbol, c.modifiers), c.command) << c.symbol;
+}
+
 // The keys held after each auto-type step, by name.
 std::string HeldKeys(const Keyboard &keyboard) {
   static const std::map<uint8_t, std::string> names = {
