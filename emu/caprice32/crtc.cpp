@@ -248,10 +248,9 @@ void crtc_reset(Crtc *crtc) {
   crtc->regs[R0] = 63;
   crtc->regs[R2] = 46;
   crtc->regs[R3] = 0x8E;
-  crtc->hsync_width = 0x0E;
-  crtc->vsync_width = 0x08;
   crtc->vertical_display = 0xFF;
   crtc->horizontal_display = 3;
+  crtc_update_derived(crtc);
   crtc->beam = kInitialBeam;
   crtc->period = crtc->free_period = kLinePeriod;
   crtc->render_limit = kCharactersPerLine;
@@ -261,6 +260,13 @@ void crtc_reset(Crtc *crtc) {
 }
 
 void crtc_select(Crtc *crtc, uint8_t reg) { crtc->selected = reg; }
+
+void crtc_update_derived(Crtc *crtc) {
+  crtc->hsync_width = crtc->regs[R3] & 0x0F;
+  crtc->vsync_width = crtc->regs[R3] >> 4;
+  crtc->start_address = uint16_t((crtc->regs[R12] & 0x3F) << 8 | crtc->regs[R13]);
+  UpdateDisplayPositions(crtc);
+}
 
 uint8_t crtc_read(const Crtc *crtc) {
   return crtc->selected >= R12 && crtc->selected <= R17 ? crtc->regs[crtc->selected] : 0;
@@ -275,9 +281,8 @@ void crtc_write(Crtc *crtc, uint8_t value) {
     case R1:
     case R8: UpdateDisplayPositions(crtc); break;
     case R3:
-      crtc->hsync_width = value & 0x0F;
-      crtc->vsync_width = value >> 4;
-      break;
+    case R12:
+    case R13: crtc_update_derived(crtc); break;
     case R4:
       if (crtc->last_row_stage == 2 && value == crtc->row && crtc->regs[R9] == crtc->raster)
         crtc->last_row_detected = true;
@@ -308,8 +313,6 @@ void crtc_write(Crtc *crtc, uint8_t value) {
         crtc->end_of_row = false;
       }
       break;
-    case R12:
-    case R13: crtc->start_address = uint16_t((crtc->regs[R12] & 0x3F) << 8 | crtc->regs[R13]); break;
     default: break;
   }
 }

@@ -72,6 +72,9 @@ void crtc_reset(Crtc *crtc);
 void crtc_step(Crtc *crtc, int microseconds);
 void crtc_select(Crtc *crtc, uint8_t reg);
 void crtc_write(Crtc *crtc, uint8_t value);
+// Recomputes the values derived from the registers (sync widths, start address, display-enable positions) after
+// the registers were set directly, as snapshot loading does.
+void crtc_update_derived(Crtc *crtc);
 // R12-R17 read back; the others read 0.
 uint8_t crtc_read(const Crtc *crtc);
 // True while vertical sync is on (PPI port B bit 0).

@@ -162,6 +162,20 @@ TEST_F(CpcCrtc, StartAddressWrittenMidFrameWaitsForTheNextFrame) {
   EXPECT_EQ(crtc.row_address, 0x1020);
 }
 
+TEST_F(CpcCrtc, RegistersSetDirectlyTakeEffectOnceDerivedValuesAreUpdated) {
+  crtc.regs[3] = 0x45;
+  crtc.regs[12] = 0x2C;
+  crtc.regs[13] = 0x80;
+  crtc.regs[1] = 32;
+  crtc.regs[8] = 0x10;
+  crtc_update_derived(&crtc);
+  EXPECT_EQ(crtc.hsync_width, 5);
+  EXPECT_EQ(crtc.vsync_width, 4);
+  EXPECT_EQ(crtc.start_address, 0x2C80);
+  EXPECT_EQ(crtc.display_start, 1);
+  EXPECT_EQ(crtc.display_end, 33);
+}
+
 TEST(CpcScreenAddress, CrtcAddressesMapToTheCpcLayout) {
   const struct {
     uint16_t ma, raster_bits, expected;
