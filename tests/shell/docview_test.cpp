@@ -82,3 +82,23 @@ TEST(DocManagerFrameTest, PreviewOfAMaximisedFrameIsMaximisedAndGivesTheFrameBac
   frame->Destroy();
   Settle();
 }
+
+TEST(DocManagerFrameTest, ClosingAFrameClosesOnlyItsOwnDocuments) {
+  static wxDocManagerEx manager;  // outlives the frames, which go at idle time
+  wxDocManagerFrame *loader = new wxDocManagerFrame;
+  wxDocManagerFrame *explorer = new wxDocManagerFrame;
+  ASSERT_TRUE(loader->Create(&manager, nullptr, wxID_ANY, "loader"));
+  ASSERT_TRUE(explorer->Create(&manager, nullptr, wxID_ANY, "explorer"));
+  wxDocument *document = new wxDocumentEx;
+  manager.AddDocument(document);
+  wxView *view = new wxViewEx;
+  view->SetDocument(document);
+  view->SetFrame(explorer);
+
+  EXPECT_TRUE(loader->Close(true));
+  Settle();
+  EXPECT_EQ(manager.GetDocuments().GetCount(), 1u);
+  EXPECT_TRUE(explorer->Close(true));
+  Settle();
+  EXPECT_EQ(manager.GetDocuments().GetCount(), 0u);
+}
