@@ -5,6 +5,7 @@
 #include "dbf/wx/dbase.h"
 #include "src/collection_generator.h"
 #include "src/game_model.h"
+#include "emu/drivers/driver_registry.h"
 #include "src/kestrom_archive.h"
 
 using namespace collection_test;
@@ -119,6 +120,7 @@ TEST(ArchiveCollection, ZipAndFolderGiveTheSameRowsAndStayUnchanged) {
     EXPECT_EQ(collection.FindShortName("NOPE"), -1);
   }
   EXPECT_EQ(rows[0], rows[1]);
+
   EXPECT_EQ(rows[0][3][GC_TITLE], "Druid 3");
   EXPECT_TRUE(Snapshot(out) == before);
 }
@@ -142,4 +144,12 @@ TEST(ArchiveSettings, CollectionPathAndEmulatorLinks) {
   EXPECT_EQ(CollectionPathFromSetting("/home/games"), "/home/games");
   EXPECT_EQ(EmulatorWebLink("https://kestrom.example", -1, nullptr), "https://kestrom.example");
   EXPECT_EQ(EmulatorWebLink("https://kestrom.example", 3, nullptr), "");
+  DriverRegistry registry{};
+  ASSERT_EQ(EmuRegistryBuild(&registry), 1);
+  const wxString caprice = EmulatorWebLink("https://kestrom.example", 1, &registry);
+  EXPECT_EQ(caprice, "https://kestrom.example/links/emu/" + wxString(registry.drivers[1]->key));
+  EXPECT_EQ(EmulatorWebLink("https://kestrom.example", 8, &registry), caprice);
+  EXPECT_EQ(EmulatorWebLink("https://kestrom.example", 9, &registry), EmulatorWebLink("https://kestrom.example", 0, &registry));
+  EXPECT_EQ(EmulatorWebLink("https://kestrom.example", 10, &registry), "");
+  EmuRegistryFree(&registry);
 }

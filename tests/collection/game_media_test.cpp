@@ -7,6 +7,7 @@
 #include "collection_test_util.h"
 #include "src/collection_generator.h"
 #include "src/game_media.h"
+#include "src/kestrom_file_find.h"
 
 using namespace collection_test;
 
@@ -179,4 +180,19 @@ TEST_F(GameMediaTest, GamesOfACollectionAndTheCollectionUnchanged) {
   collection.Close();
   EXPECT_TRUE(Snapshot(m_in) == before);
   ShortPathNames(&media);
+}
+
+TEST_F(GameMediaTest, PackageEntriesAreListedWithoutDots) {
+  WriteTree(m_in + "/pack", {{"file_id.diz", kDiz}, {"disk1/GAME.BAS", "x"}, {"README", "y"}});
+  KestromArchive package;
+  ASSERT_TRUE(package.Open(m_library.lib(), wxString::FromUTF8(m_in + "/pack")));
+  std::set<std::string> entries;
+  CKestromFileFind find;
+  for (bool more = find.FindFirst(package); more; more = find.FindNext())
+    entries.insert(find.GetData().GetName().ToStdString());
+  EXPECT_EQ(entries, (std::set<std::string>{"README", "disk1", "file_id.diz"}));
+  entries.clear();
+  for (bool more = find.FindFirst(package, "disk1"); more; more = find.FindNext())
+    entries.insert(find.GetData().GetName().ToStdString());
+  EXPECT_EQ(entries, (std::set<std::string>{"GAME.BAS"}));
 }
