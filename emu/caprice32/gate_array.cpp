@@ -96,19 +96,17 @@ int LoadSystemRom(CpcMemory *memory, const CpcMemoryConfig *config, const CpcRep
 
 bool IsRomType(uint8_t type) { return type == 1 || type == 2; }
 
-// Loads one expansion ROM file into `slot` (16 KB); reports and returns false when it is not used.
+// Loads one expansion ROM into `slot` (16 KB); reports and returns false when it is not used. A name in angle
+// brackets is a built-in ROM, looked for as a file of the ROM folder in a build without ROM images; any other
+// name is a file of the ROM folder, or a built-in ROM when no such file opens.
 bool LoadSlotRom(const std::string &rom_path, const std::string &name, int number, uint8_t *slot,
                  const CpcReporter *reporter) {
   size_t copied = 0;
-  if (name.starts_with('<')) {
-    if (CopyResource(name, slot, kCpcBlockSize, &copied)) return true;
-    cpc_report(reporter, "ERROR: The %s file is missing - clearing ROM slot %d.\n", name.c_str(), number);
-    return false;
-  }
-  std::string path = JoinPath(rom_path, name);
-  FILE *file = fopen(path.c_str(), "rb");
+  const bool built_in = name.size() > 2 && name.front() == '<' && name.back() == '>';
+  if (built_in && CopyResource(name, slot, kCpcBlockSize, &copied)) return true;
+  FILE *file = fopen(JoinPath(rom_path, built_in ? name.substr(1, name.size() - 2) : name).c_str(), "rb");
   if (!file) {
-    if (CopyResource(name, slot, kCpcBlockSize, &copied)) return true;
+    if (!built_in && CopyResource(name, slot, kCpcBlockSize, &copied)) return true;
     cpc_report(reporter, "ERROR: The %s file is missing - clearing ROM slot %d.\n", name.c_str(), number);
     return false;
   }

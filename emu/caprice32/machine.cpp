@@ -103,6 +103,7 @@ void machine_reset(CpcMachine *machine) {
   gate_array_reset(&machine->ga);
   crtc_reset(&machine->crtc);
   ppi_reset(&machine->ppi);
+  if (machine->ppi.sound.reset) machine->ppi.sound.reset(machine->ppi.sound.user);
   keyboard_reset(&machine->keyboard);
   if (machine->floppy.reset) machine->floppy.reset(machine->floppy.user);
   memory_reset(&machine->memory);

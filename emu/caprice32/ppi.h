@@ -11,6 +11,7 @@
 struct SoundChipPort {
   void (*write_register)(void *user, uint8_t reg, uint8_t value);   // reg 0-15
   uint8_t (*read_register)(void *user, uint8_t reg);                // reg 0-13
+  void (*reset)(void *user);                                        // machine reset
   void *user;
 };
 

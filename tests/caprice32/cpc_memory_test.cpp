@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "cpc_test_machine.h"
-#include "res/resources.h"
 
 using cpc_test::SharedRom;
 using cpc_test::TestMachine;
@@ -209,15 +208,16 @@ TEST_F(CpcRomFiles, BadAndMissingSlotRomsAreReportedAndTheMachineStillStarts) {
   }
 }
 
-TEST_F(CpcRomFiles, EmbeddedSlotRomIsFoundByItsName) {
-  if (!HaveEmbeddedRoms()) GTEST_SKIP() << "this build has no embedded ROM images";
+// A built-in ROM comes from the program, or from the ROM folder in a build without ROM images.
+TEST_F(CpcRomFiles, BuiltInSlotRomIsFoundByItsName) {
   CpcMachineConfig config = Config();
   config.memory.slots[7] = "<amsdos.rom>";
   TestMachine test(2, 128, nullptr, &config);
   ASSERT_EQ(test.init_result(), 0);
   EXPECT_EQ(test.messages(), "");
   ASSERT_NE(test.machine().memory.slots[7], nullptr);
-  EXPECT_EQ(test.machine().memory.slots[7][0], uint8_t(SharedRom("amsdos.rom")[0]));
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(test.machine().memory.slots[7]), kCpcBlockSize),
+            SharedRom("amsdos.rom"));
 }
 
 TEST_F(CpcRomFiles, ShortOrMissingSystemRomFailsWithItsName) {
