@@ -136,8 +136,9 @@ uint8_t *Allocate(size_t size) { return static_cast<uint8_t *>(calloc(1, size));
 int memory_init(CpcMemory *memory, const CpcMemoryConfig *config, const CpcReporter *reporter) {
   memset(memory, 0, sizeof *memory);
   memory->model = config->model >= 0 && config->model <= 2 ? config->model : 2;
-  unsigned ram_size = config->ram_size & 0x3C0;
-  memory->ram_size = ram_size < 64 ? 64 : ram_size > 576 ? 576 : ram_size;
+  // Whole banks of 64 KB, from the main 64 KB to eight expansion banks.
+  unsigned ram_size = (config->ram_size > 576 ? 576 : config->ram_size) & ~63u;
+  memory->ram_size = ram_size < 64 ? 64 : ram_size;
   memory->ram = Allocate(size_t(memory->ram_size) * 1024);
   memory->system_rom = Allocate(kSystemRomSize);
   memory->work = Allocate(kWorkBufferSize);
