@@ -123,6 +123,25 @@ TEST(CpcEngineTool, ScreenshotsOfEachModeHaveTheirSizeColoursAndCharacterWidth) 
   }
 }
 
+TEST(CpcEngineTool, ScreenshotSizeFollowsTheScreenStyle) {
+  ScratchFolder folder;
+  const struct {
+    int style, width, height;
+    bool gaps;                        // every second row black
+  } cases[] = {{0, 768, 540, true}, {2, 768, 270, false}, {3, 384, 270, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.style);
+    const std::string png = folder.File("style.png");
+    ToolRun run = Engine("--style " + std::to_string(c.style) + " --screenshot " + png, folder, 2);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Picture picture = ReadPng(png);
+    EXPECT_EQ(picture.width, c.width);
+    ASSERT_EQ(picture.height, c.height);
+    EXPECT_EQ(picture.At(c.width / 2, 101), c.gaps ? 0u : 0x00007Fu);
+    EXPECT_EQ(picture.At(c.width / 2, 100), 0x00007Fu);
+  }
+}
+
 TEST(CpcEngineTool, BadInputIsRefusedOrReported) {
   ScratchFolder folder;
   ASSERT_TRUE(test_support::WriteWholeFile(folder.File("cpc6128.rom"), std::string(100, '\x01')));
