@@ -300,6 +300,7 @@ bool CxKestromArchive::Open(FS_LIB *lib, const wxString &path, FS_HANDLE *parent
 }
 
 void CxKestromArchive::Close() {
+  m_short_names.clear();
   if (m_table && m_table->IsOpen()) m_table->Close();
   fs_release(m_memory);
   m_memory = nullptr;
@@ -309,10 +310,23 @@ void CxKestromArchive::Close() {
 int CxKestromArchive::FindShortName(const wxString &key) {
   const int field = m_table->IsOpen() ? m_table->FindField("SHORTNAME") : -1;
   if (field < 0 || key.empty()) return -1;
-  const unsigned int rows = m_table->GetRowCount();
-  wxString value;
-  for (unsigned int row = 0; row < rows; row++)
-    if (m_table->Read(row, static_cast<unsigned int>(field), &value) && value.Trim().IsSameAs(key, false))
-      return static_cast<int>(row);
-  return -1;
+  if (m_short_names.empty()) {
+    const unsigned int rows = m_table->GetRowCount();
+    wxString value;
+    for (unsigned int row = 0; row < rows; row++)
+      if (m_table->Read(row, static_cast<unsigned int>(field), &value))
+        m_short_names.emplace(value.Trim().Upper().ToStdWstring(), static_cast<int>(row));
+  }
+  const auto found = m_short_names.find(key.Upper().ToStdWstring());
+  return found == m_short_names.end() ? -1 : found->second;
+}
+
+bool CxKestromArchive::LookupGame(const wxString &key, wxString *title, wxString *type) {
+  const int record = FindShortName(key);
+  if (record < 0) return false;
+  m_table->Read(static_cast<unsigned int>(record), "TITLE", title);
+  m_table->Read(static_cast<unsigned int>(record), "TYPE", type);
+  title->Trim();
+  type->Trim();
+  return true;
 }

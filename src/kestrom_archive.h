@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -105,11 +107,16 @@ class CxKestromArchive : public KestromArchive {
   void Close() override;
 
   wxDBase &GetTable() { return *m_table; }
-  // The record whose SHORTNAME equals key (compared without regard to case), or -1.
+  // The record whose SHORTNAME equals key (compared without regard to case), or -1. The first call indexes
+  // the table.
   int FindShortName(const wxString &key);
+  // The TITLE and TYPE of the game with that short name: the lookup the recent and favourite lists label
+  // their entries with. False when the game is not in the collection.
+  bool LookupGame(const wxString &key, wxString *title, wxString *type);
 
  private:
   FS_HANDLE *m_memory = nullptr;  // copies of the table files
   DBF_IO m_io{};                  // the table's streams in m_memory
   std::unique_ptr<wxDBase> m_table;
+  std::unordered_map<std::wstring, int> m_short_names;  // upper-cased SHORTNAME -> first record
 };

@@ -118,6 +118,10 @@ TEST(ArchiveCollection, ZipAndFolderGiveTheSameRowsAndStayUnchanged) {
     }
     EXPECT_EQ(collection.FindShortName("g000007"), 7);
     EXPECT_EQ(collection.FindShortName("NOPE"), -1);
+    wxString title, type;
+    ASSERT_TRUE(collection.LookupGame("G000001", &title, &type));
+    EXPECT_EQ(title + "/" + type, "Bomb Jack 1/Arcade");
+    EXPECT_FALSE(collection.LookupGame("", &title, &type));
   }
   EXPECT_EQ(rows[0], rows[1]);
 
