@@ -130,6 +130,13 @@ TEST_F(GameMediaTest, LooseFilesMakeOneDiscOrNothing) {
   WriteTree(m_in + "/many", many);
   EXPECT_FALSE(Prepare("many", &media));
   EXPECT_EQ(ScratchFiles(), (std::set<std::string>{"loose.dsk"}));
+
+  // A zip whose directory claims 10 bytes for 300000: the entry reads as damaged, and no disc is left.
+  fs_test::RawEntry diz{"file_id.diz", kDiz}, lying{"DATA.BIN", std::string(300000, 'd')};
+  lying.declared_size = 10;
+  ASSERT_TRUE(test_support::WriteWholeFile(m_in + "/lying.zip", fs_test::RawZip({diz, lying})));
+  EXPECT_FALSE(Prepare("lying.zip", &media));
+  EXPECT_EQ(ScratchFiles(), (std::set<std::string>{"loose.dsk"}));
 }
 
 TEST_F(GameMediaTest, HostileNamesStayInTheScratchFolder) {
