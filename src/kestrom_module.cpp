@@ -196,7 +196,7 @@ bool KestromModule::OnInit_Locale() {
         names.push_back(info->Description);
       }
     }
-    int choice = names.empty() ? -1 : wxGetSingleChoiceIndex("Language", wxTheApp->GetAppDisplayName(), names);
+    int choice = names.empty() || IsUnattended() ? -1 : wxGetSingleChoiceIndex("Language", wxTheApp->GetAppDisplayName(), names);
     if (choice >= 0) language = languages[static_cast<size_t>(choice)];
   }
   {
