@@ -13,13 +13,22 @@ CpcMachine *Machine(void *user) { return static_cast<CpcMachine *>(user); }
 uint8_t PortIn(void *user, uint16_t port) { return machine_port_in(Machine(user), port); }
 void PortOut(void *user, uint16_t port, uint8_t value) { machine_port_out(Machine(user), port, value); }
 
+// The chips in their order: CRTC and gate array, sound, floppy controller, tape.
 int TickDevices(void *user, int cycles) {
   CpcMachine *machine = Machine(user);
   machine->cycles += uint64_t(cycles);
   crtc_step(&machine->crtc, cycles >> 2);
-  if (!machine->crtc.frame_done) return 0;
-  machine->crtc.frame_done = false;
-  return Z80_EVENT_FRAME_DONE;
+  int events = 0;
+  if (machine->crtc.frame_done) {
+    machine->crtc.frame_done = false;
+    events = Z80_EVENT_FRAME_DONE;
+  }
+  const SoundChipPort &sound = machine->ppi.sound;
+  if (sound.tick) events |= sound.tick(sound.user, cycles);
+  if (machine->floppy.tick) machine->floppy.tick(machine->floppy.user, cycles);
+  if (machine->tape.tick && ppi_cassette_motor(&machine->ppi))
+    machine->ppi.tape_input = machine->tape.tick(machine->tape.user, cycles) != 0;
+  return events;
 }
 
 void InterruptAcknowledged(void *user) { gate_array_interrupt_acknowledged(&Machine(user)->ga); }

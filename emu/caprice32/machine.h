@@ -21,6 +21,13 @@ struct FloppyPort {
   uint8_t (*read_data)(void *user);
   void (*write_data)(void *user, uint8_t value);
   void (*reset)(void *user);
+  void (*tick)(void *user, int cycles);       // after every instruction (byte timeouts)
+  void *user;
+};
+
+// The tape deck: advanced while the cassette motor runs; returns the level of the cassette input (0 or 1).
+struct TapePort {
+  int (*tick)(void *user, int cycles);
   void *user;
 };
 
@@ -45,6 +52,7 @@ struct CpcMachine {
   Keyboard keyboard;
   AutoType autotype;
   FloppyPort floppy;
+  TapePort tape;
   FILE *printer;                      // printer output file or null
   uint8_t printer_latch;
   CpcReporter reporter;

@@ -12,6 +12,8 @@ struct SoundChipPort {
   void (*write_register)(void *user, uint8_t reg, uint8_t value);   // reg 0-15
   uint8_t (*read_register)(void *user, uint8_t reg);                // reg 0-13
   void (*reset)(void *user);                                        // machine reset
+  // After every instruction: the synthesizer counts cycles per sample; returns Z80DeviceEvent bits.
+  int (*tick)(void *user, int cycles);
   void *user;
 };
 

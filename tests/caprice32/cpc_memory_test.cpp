@@ -284,7 +284,13 @@ TEST(CpcPorts, FloppyPrinterAndCrtcPortsReachTheirDevices) {
   TestMachine test;
   CpcMachine &m = test.machine();
   FloppyLog floppy;
-  m.floppy = {FloppyLog::Motor, FloppyLog::Status, FloppyLog::Data, FloppyLog::Write, nullptr, &floppy};
+  m.floppy = {.motor = FloppyLog::Motor,
+              .read_status = FloppyLog::Status,
+              .read_data = FloppyLog::Data,
+              .write_data = FloppyLog::Write,
+              .reset = nullptr,
+              .tick = nullptr,
+              .user = &floppy};
   FILE *printer = tmpfile();
   ASSERT_NE(printer, nullptr);
   m.printer = printer;
@@ -311,6 +317,44 @@ TEST(CpcPorts, FloppyPrinterAndCrtcPortsReachTheirDevices) {
   machine_port_out(&m, 0xBC00, 1);
   EXPECT_EQ(machine_port_in(&m, 0xBF00), 0);       // not readable
   EXPECT_EQ(machine_port_in(&m, 0xFF00), 0xFF);    // nothing answers
+}
+
+struct DeviceClock {
+  long sound = 0, floppy = 0, tape = 0;
+  static DeviceClock *Of(void *user) { return static_cast<DeviceClock *>(user); }
+  static int Sound(void *user, int cycles) {
+    bool full = Of(user)->sound / 400 != (Of(user)->sound + cycles) / 400;
+    Of(user)->sound += cycles;
+    return full ? Z80_EVENT_SOUND_BUFFER : 0;
+  }
+  static void Floppy(void *user, int cycles) { Of(user)->floppy += cycles; }
+  static int Tape(void *user, int cycles) { return Of(user)->tape += cycles, 1; }
+};
+
+TEST(CpcPorts, ChipsAdvanceAfterEveryInstructionAndTheTapeOnlyWithItsMotor) {
+  TestMachine test;
+  CpcMachine &m = test.machine();
+  DeviceClock clock;
+  m.ppi.sound.tick = DeviceClock::Sound;
+  m.ppi.sound.user = &clock;
+  m.floppy.tick = DeviceClock::Floppy;
+  m.floppy.user = &clock;
+  m.tape = {DeviceClock::Tape, &clock};
+  std::vector<uint8_t> code(200, 0x00);          // NOPs
+  const std::vector<uint8_t> motor = Out(0xF700, 0x09);  // PPI: set port C bit 4
+  std::copy(motor.begin(), motor.end(), code.begin() + 100);
+  std::copy(code.begin(), code.end(), m.memory.ram + kProgram);
+  m.cpu.regs.PC.w = kProgram;
+  m.cpu.regs.breakpoint = kProgram + int(code.size());
+  const uint64_t start = m.cycles;
+  int sound_exits = 0;
+  for (int exit = 0; exit != EXIT_BREAKPOINT;) sound_exits += (exit = machine_run(&m)) == EXIT_SOUND_BUFFER;
+  EXPECT_EQ(clock.sound, long(m.cycles - start));
+  EXPECT_EQ(clock.floppy, clock.sound);
+  EXPECT_GT(clock.tape, 0);
+  EXPECT_LT(clock.tape, clock.sound / 2);        // only the NOPs after the motor went on
+  EXPECT_TRUE(m.ppi.tape_input);
+  EXPECT_GE(sound_exits, 1);
 }
 
 TEST(CpcPalette, LevelsScaleWithIntensityAndTheGreenMonitor) {

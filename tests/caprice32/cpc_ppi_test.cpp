@@ -89,7 +89,11 @@ TEST(CpcPpi, SoundChipRegistersThroughTheControlLines) {
   TestMachine test;
   CpcMachine &m = test.machine();
   SoundLog log;
-  m.ppi.sound = {SoundLog::Write, SoundLog::Read, nullptr, &log};
+  m.ppi.sound = {.write_register = SoundLog::Write,
+                 .read_register = SoundLog::Read,
+                 .reset = nullptr,
+                 .tick = nullptr,
+                 .user = &log};
   machine_port_out(&m, kControl, 0x82);
   machine_port_out(&m, kPortA, 7);
   machine_port_out(&m, kPortC, 0xC0);             // select register 7
