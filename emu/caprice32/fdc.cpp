@@ -542,3 +542,4 @@ uint8_t fdc_port_read_status(void *fdc) { return fdc_read_status(Controller(fdc)
 uint8_t fdc_port_read_data(void *fdc) { return fdc_read_data(Controller(fdc)); }
 void fdc_port_write_data(void *fdc, uint8_t value) { fdc_write_data(Controller(fdc), value); }
 void fdc_port_reset(void *fdc) { fdc_reset(Controller(fdc)); }
+void fdc_port_tick(void *fdc, int cycles) { fdc_tick(Controller(fdc), cycles); }

@@ -78,3 +78,4 @@ uint8_t fdc_port_read_status(void *fdc);
 uint8_t fdc_port_read_data(void *fdc);
 void fdc_port_write_data(void *fdc, uint8_t value);
 void fdc_port_reset(void *fdc);
+void fdc_port_tick(void *fdc, int cycles);
