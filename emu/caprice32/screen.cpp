@@ -162,6 +162,35 @@ void screen_select_line(CpcScreen *screen, int y) {
   screen->line = shown ? surface.pixels + size_t(y) * size_t(surface.pitch) : nullptr;
 }
 
+bool screen_scale2x(const ScreenSurface *from, ScreenSurface *to) {
+  const int size = from->bytes_per_pixel;
+  if (!from->pixels || !to->pixels || to->bytes_per_pixel != size || to->width != 2 * from->width ||
+      to->height != 2 * from->height)
+    return false;
+  auto pixel = [&](int x, int y) {
+    x = x < 0 ? 0 : x >= from->width ? from->width - 1 : x;
+    y = y < 0 ? 0 : y >= from->height ? from->height - 1 : y;
+    return from->pixels + size_t(y) * size_t(from->pitch) + size_t(x) * size_t(size);
+  };
+  auto same = [&](const uint8_t *a, const uint8_t *b) { return memcmp(a, b, size_t(size)) == 0; };
+  for (int y = 0; y < from->height; ++y) {
+    uint8_t *top = to->pixels + size_t(2 * y) * size_t(to->pitch);
+    uint8_t *bottom = top + to->pitch;
+    for (int x = 0; x < from->width; ++x) {
+      const uint8_t *b = pixel(x, y - 1), *d = pixel(x - 1, y), *e = pixel(x, y), *f = pixel(x + 1, y),
+                    *h = pixel(x, y + 1);
+      const bool corners = !same(b, h) && !same(d, f);
+      const uint8_t *quarter[4] = {corners && same(d, b) ? d : e, corners && same(b, f) ? f : e,
+                                   corners && same(d, h) ? d : e, corners && same(h, f) ? f : e};
+      memcpy(top + size_t(2 * x) * size, quarter[0], size_t(size));
+      memcpy(top + size_t(2 * x + 1) * size, quarter[1], size_t(size));
+      memcpy(bottom + size_t(2 * x) * size, quarter[2], size_t(size));
+      memcpy(bottom + size_t(2 * x + 1) * size, quarter[3], size_t(size));
+    }
+  }
+  return true;
+}
+
 CpcRgb screen_pixel(const CpcScreen *screen, int x, int y) {
   const ScreenSurface &surface = screen->surface;
   if (!surface.pixels || x < 0 || y < 0 || x >= surface.width || y >= surface.height) return {0, 0, 0};

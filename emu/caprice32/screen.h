@@ -69,6 +69,10 @@ void screen_rebuild_byte_pixels(CpcScreen *screen, int mode);
 // Selects monitor line `y` for drawing; lines outside the surface are not drawn.
 void screen_select_line(CpcScreen *screen, int y);
 
+// Enlarges a half-size picture to twice its width and height with the Scale2x rule (edges repeat their own
+// pixels). Both surfaces have the same pixel size; false, with nothing written, when `to` is not twice `from`.
+bool screen_scale2x(const ScreenSurface *from, ScreenSurface *to);
+
 // The colour of the pixel at (x, y) of the surface.
 CpcRgb screen_pixel(const CpcScreen *screen, int x, int y);
 

@@ -176,6 +176,30 @@ TEST_F(CpcCrtc, RegistersSetDirectlyTakeEffectOnceDerivedValuesAreUpdated) {
   EXPECT_EQ(crtc.display_end, 33);
 }
 
+TEST(CpcScreen, Scale2xFillsTheStepsOfADiagonal) {
+  std::vector<uint8_t> small(25, 0);
+  for (int i = 1; i <= 3; ++i) small[size_t(i) * 5 + i] = 1;
+  std::vector<uint8_t> large(100, 9);
+  const ScreenSurface from = {small.data(), 5, 5, 5, 1, nullptr, nullptr};
+  ScreenSurface to = {large.data(), 10, 10, 10, 1, nullptr, nullptr};
+  ASSERT_TRUE(screen_scale2x(&from, &to));
+  const std::vector<uint8_t> expected = {
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+      0, 0, 1, 1, 0, 0, 0, 0, 0, 0,  //
+      0, 0, 1, 1, 1, 0, 0, 0, 0, 0,  //
+      0, 0, 0, 1, 1, 1, 0, 0, 0, 0,  //
+      0, 0, 0, 0, 1, 1, 1, 0, 0, 0,  //
+      0, 0, 0, 0, 0, 1, 1, 1, 0, 0,  //
+      0, 0, 0, 0, 0, 0, 1, 1, 0, 0,  //
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  };
+  EXPECT_EQ(large, expected);
+  ScreenSurface wrong = {large.data(), 9, 10, 10, 1, nullptr, nullptr};
+  EXPECT_FALSE(screen_scale2x(&from, &wrong));
+}
+
 TEST(CpcScreenAddress, CrtcAddressesMapToTheCpcLayout) {
   const struct {
     uint16_t ma, raster_bits, expected;
