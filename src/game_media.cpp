@@ -118,6 +118,12 @@ bool PreparePackage(FS_LIB *lib, FS_HANDLE *fs, const wxString &folder, const wx
 
 bool IsHostOrRoot(FS_HANDLE *fs) { return !fs || fs_handle_class(fs) == &fs_host_class; }
 
+// The native path of a location in a host file system (null: the root).
+wxString NativeLocation(FS_HANDLE *host, const wxString &location) {
+  if (!host || fs_path_is_absolute(location.wc_str())) return location;
+  return JoinArchivePath(wxString(fs_handle_path(host)), location);
+}
+
 }  // namespace
 
 wxString ScratchFileName(const wxString &name) {
@@ -150,7 +156,7 @@ bool PrepareGameMedia(const KestromArchive &package, const wxString &scratch, Pr
         return true;
       }
       if (IsHostOrRoot(package.GetParent())) {
-        media->drive[0] = package.GetLocation();
+        media->drive[0] = NativeLocation(package.GetParent(), package.GetLocation());
         return true;
       }
       // An image or snapshot inside an archive: emulators need a native file.

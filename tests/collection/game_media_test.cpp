@@ -113,6 +113,26 @@ TEST_F(GameMediaTest, SingleImagesAndSnapshots) {
     EXPECT_TRUE(media.drive[1].empty());
     EXPECT_TRUE(test_support::ReadWholeFile(test.prepared) == *test.content) << test.path;
   }
+  // A plain image named inside a folder opened as a file system is passed with its native path.
+  FS_HANDLE *folder = fs_open(m_library.lib(), &fs_host_class, nullptr, Wide(m_in).c_str(), FS_READ, nullptr);
+  KestromArchive package;
+  PreparedMedia media;
+  ASSERT_TRUE(package.Open(m_library.lib(), "plain.dsk", folder));
+  ASSERT_TRUE(PrepareGameMedia(package, wxString::FromUTF8(m_scratch), &media));
+  EXPECT_EQ(media.drive[0].ToStdString(), m_in + "/plain.dsk");
+  package.Close();
+  fs_release(folder);
+  // One inside a zip is copied out, since emulators need a native file.
+  WriteTree(m_in + "/zipped", {{"inside.dsk", dsk}});
+  ZipFolder(m_in + "/zipped", m_in + "/outer.zip");
+  FS_HANDLE *zip = fs_open(m_library.lib(), &fs_zip_class, nullptr, Wide(m_in + "/outer.zip").c_str(), FS_READ, nullptr);
+  ASSERT_TRUE(package.Open(m_library.lib(), "inside.dsk", zip));
+  EXPECT_EQ(package.GetKind(), ARCHIVE_DISC_IMAGE);
+  ASSERT_TRUE(PrepareGameMedia(package, wxString::FromUTF8(m_scratch), &media));
+  EXPECT_EQ(media.drive[0].ToStdString(), Scratch("inside.dsk"));
+  EXPECT_TRUE(test_support::ReadWholeFile(Scratch("inside.dsk")) == dsk);
+  package.Close();
+  fs_release(zip);
 }
 
 TEST_F(GameMediaTest, LooseFilesMakeOneDiscOrNothing) {
