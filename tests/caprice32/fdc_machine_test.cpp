@@ -89,4 +89,18 @@ TEST(FdcMachineTest, ProgramSavedOnABlankDiscLoadsBack) {
   EXPECT_EQ(screen.find("rror"), std::string::npos) << screen;
 }
 
+TEST(FdcMachineTest, GameLoadsFromDiscToItsTitleScreen) {
+  DiscMachine machine;
+  ASSERT_TRUE(machine.Boot());
+  const std::string image = test_support::SharedFile("testdata/media/dsk/cpcrogue.dsk");
+  ASSERT_EQ(disc_load_file(&machine.drive(0), image.c_str(), nullptr), DISC_OK);
+  machine.cpc().Type("RUN\"CPCROGUE");
+  std::string screen;
+  for (int second = 0; second < 20 && screen.find("PRESS ENTER TO START") == std::string::npos; ++second) {
+    machine.cpc().RunFrames(50);
+    screen = machine.cpc().ScreenText();
+  }
+  EXPECT_NE(screen.find("PRESS ENTER TO START"), std::string::npos) << screen;
+}
+
 }  // namespace
