@@ -28,14 +28,6 @@ int SetPath(EmulatorInstance *instance, const wchar_t *path) {
   return 1;
 }
 
-bool ReadKey(const DriverData &data, const char *key, std::string *value) {
-  return IniRead(ProfilePathUtf8(data), kSection, key, IniSyntax::Lenient, value);
-}
-
-bool WriteKey(const DriverData &data, const char *key, const std::string &value) {
-  return !data.profile_path.empty() && WriteProfileString(ProfilePathUtf8(data), kSection, key, value);
-}
-
 const char *SettingKey(int kind) {
   switch (kind) {
     case SETTING_FULLSCREEN: return "IMAGE_FULLSCREEN";
@@ -49,35 +41,31 @@ int GetSetting(EmulatorInstance *instance, int kind, int *value) {
   int common = GetCommandLineSetting(instance, kind, value);
   if (common >= 0) return common;
   const char *key = SettingKey(kind);
-  std::string text;
-  if (!key || !ReadKey(*instance->data, key, &text) || text.empty()) return 0;
-  *value = LeadingInteger(text);
-  return 1;
+  return key && ReadProfileInteger(*instance->data, kSection, key, value);
 }
 
 int SetSetting(EmulatorInstance *instance, int kind, int value) {
   int common = SetCommandLineSetting(instance, kind, value);
   if (common >= 0) return common;
   const char *key = SettingKey(kind);
-  return key && WriteKey(*instance->data, key, std::to_string(value));
+  return key && WriteProfileKey(*instance->data, kSection, key, std::to_string(value));
 }
 
 std::wstring RomFolder(const DriverData &data) {
   std::string relative;
-  ReadKey(data, "ROM_PATH", &relative);
+  ReadProfileKey(data, kSection, "ROM_PATH", &relative);
   std::wstring folder = ProgramFolder(data);
   return relative.empty() ? folder : JoinPath(folder, FromUtf8(relative));
 }
 
 int GetFolder(EmulatorInstance *instance, int kind, wchar_t *buffer, size_t size) {
-  if (kind != FOLDER_ROM) return GetProgramFolderOnly(instance, kind, buffer, size);
-  return size >= EMU_MAX_PATH && CopyOut(RomFolder(*instance->data), buffer, size);
+  return GetProgramOrRomFolder(instance, kind, RomFolder, buffer, size);
 }
 
 // "ROM_EXTRAS" holds the seven ROM file names, separated by ";".
 std::vector<std::string> RomNames(const DriverData &data) {
   std::string list;
-  ReadKey(data, "ROM_EXTRAS", &list);
+  ReadProfileKey(data, kSection, "ROM_EXTRAS", &list);
   std::vector<std::string> names;
   size_t start = 0;
   while (names.size() < kRomSlots) {
@@ -102,7 +90,7 @@ int SetRom(EmulatorInstance *instance, int slot, const wchar_t *path) {
   names[static_cast<size_t>(slot)] = ToUtf8(FileNameOf(path));
   std::string list = names[0];
   for (int i = 1; i < kRomSlots; ++i) list += ";" + names[static_cast<size_t>(i)];
-  return WriteKey(*instance->data, "ROM_EXTRAS", list);
+  return WriteProfileKey(*instance->data, kSection, "ROM_EXTRAS", list);
 }
 
 }  // namespace

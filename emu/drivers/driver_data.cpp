@@ -45,6 +45,12 @@ int GetProgramFolderOnly(EmulatorInstance *instance, int kind, wchar_t *buffer, 
   return CopyOut(ProgramFolder(*instance->data), buffer, size);
 }
 
+int GetProgramOrRomFolder(EmulatorInstance *instance, int kind, std::wstring (*rom_folder)(const DriverData &data),
+                          wchar_t *buffer, size_t size) {
+  if (kind != FOLDER_ROM) return GetProgramFolderOnly(instance, kind, buffer, size);
+  return size >= EMU_MAX_PATH && CopyOut(rom_folder(*instance->data), buffer, size);
+}
+
 int SetProgramFolder(EmulatorInstance *instance, int kind, const wchar_t *path) {
   if (!instance || kind != FOLDER_PROGRAM || !PathFits(path)) return 0;
   DriverData &data = *instance->data;
@@ -118,6 +124,29 @@ std::string ProfilePathUtf8(const DriverData &data) { return ToUtf8(data.profile
 int CopyProfilePath(EmulatorInstance *instance, wchar_t *buffer, size_t size) {
   if (!instance || instance->data->profile_path.empty()) return 0;
   return CopyOut(instance->data->profile_path, buffer, size);
+}
+
+int StorePathWithIniFile(EmulatorInstance *instance, const wchar_t *path, const char *section) {
+  if (!StorePath(instance, path)) return 0;
+  DriverData &data = *instance->data;
+  data.profile_path = JoinPath(ProgramFolder(data), WithoutExtension(FileNameOf(data.path)) + L".ini");
+  data.store = IniFile::Open(ProfilePathUtf8(data), section, true);
+  return 1;
+}
+
+bool ReadProfileKey(const DriverData &data, const char *section, const char *key, std::string *value) {
+  return IniRead(ProfilePathUtf8(data), section, key, IniSyntax::Lenient, value);
+}
+
+bool ReadProfileInteger(const DriverData &data, const char *section, const char *key, int *value) {
+  std::string text;
+  if (!ReadProfileKey(data, section, key, &text) || text.empty()) return false;
+  *value = LeadingInteger(text);
+  return true;
+}
+
+bool WriteProfileKey(const DriverData &data, const char *section, const char *key, const std::string &value) {
+  return !data.profile_path.empty() && WriteProfileString(ProfilePathUtf8(data), section, key, value);
 }
 
 }  // namespace emu

@@ -53,6 +53,9 @@ int SetInstanceDrive(EmulatorInstance *instance, int drive, int drive_count, con
 
 // Folder kind 0 only: the executable's folder; moving it keeps the executable's name.
 int GetProgramFolderOnly(EmulatorInstance *instance, int kind, wchar_t *buffer, size_t size);
+// Folder kinds 0 and 1: the executable's folder, or the ROM folder that rom_folder names.
+int GetProgramOrRomFolder(EmulatorInstance *instance, int kind, std::wstring (*rom_folder)(const DriverData &data),
+                          wchar_t *buffer, size_t size);
 int SetProgramFolder(EmulatorInstance *instance, int kind, const wchar_t *path);
 
 // Kinds 1 and 2 (show and extended command line), for drivers whose descriptor offers them.
@@ -81,6 +84,16 @@ namespace emu {
 // The settings-file path as the system takes it, and the copy of it into a caller's buffer.
 std::string ProfilePathUtf8(const DriverData &data);
 int CopyProfilePath(EmulatorInstance *instance, wchar_t *buffer, size_t size);
+
+// SetPath of drivers whose INI file is named after the executable and lies beside it: stores the path,
+// then opens the file as the instance's store at `section`, writing defaults.
+int StorePathWithIniFile(EmulatorInstance *instance, const wchar_t *path, const char *section);
+
+// One key of the settings file read the lenient way, as text, or as an integer (a missing or empty value
+// fails). Writing fails when the driver has no settings file.
+bool ReadProfileKey(const DriverData &data, const char *section, const char *key, std::string *value);
+bool ReadProfileInteger(const DriverData &data, const char *section, const char *key, int *value);
+bool WriteProfileKey(const DriverData &data, const char *section, const char *key, const std::string &value);
 
 }  // namespace emu
 

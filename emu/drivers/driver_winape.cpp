@@ -20,13 +20,7 @@ bool BuildCommand(const DriverData &data, int argc, const wchar_t *const *argv, 
 
 EmulatorInstance *Create(const wchar_t *path) { return NewInstance(&kWinApeDriver, path, BuildCommand); }
 
-int SetPath(EmulatorInstance *instance, const wchar_t *path) {
-  if (!StorePath(instance, path)) return 0;
-  DriverData &data = *instance->data;
-  data.profile_path = JoinPath(ProgramFolder(data), WithoutExtension(FileNameOf(data.path)) + L".ini");
-  data.store = IniFile::Open(ProfilePathUtf8(data), "Drives", true);
-  return 1;
-}
+int SetPath(EmulatorInstance *instance, const wchar_t *path) { return StorePathWithIniFile(instance, path, "Drives"); }
 
 std::string DriveKey(int drive) { return "Drive(" + std::to_string(drive) + ")"; }
 
@@ -47,8 +41,7 @@ std::string RomKey(int slot) { return "Upper(" + std::to_string(slot + 1) + ")";
 std::wstring RomFolder(const DriverData &data) { return JoinPath(ProgramFolder(data), L"ROM"); }
 
 int GetFolder(EmulatorInstance *instance, int kind, wchar_t *buffer, size_t size) {
-  if (kind != FOLDER_ROM) return GetProgramFolderOnly(instance, kind, buffer, size);
-  return size >= EMU_MAX_PATH && CopyOut(RomFolder(*instance->data), buffer, size);
+  return GetProgramOrRomFolder(instance, kind, RomFolder, buffer, size);
 }
 
 int GetRom(EmulatorInstance *instance, int slot, wchar_t *buffer, size_t size) {
@@ -75,8 +68,7 @@ int GetSetting(EmulatorInstance *instance, int kind, int *value) {
   if (common >= 0) return common;
   const char *key = SettingKey(kind);
   std::string text;
-  if (!key || !IniRead(ProfilePathUtf8(*instance->data), kConfiguration, key, IniSyntax::Lenient, &text))
-    return 0;
+  if (!key || !ReadProfileKey(*instance->data, kConfiguration, key, &text)) return 0;
   bool is_true = SameNoCase(text, std::string("true"));
   *value = kind == SETTING_FULLSCREEN ? is_true : !is_true;
   return 1;
@@ -86,9 +78,9 @@ int SetSetting(EmulatorInstance *instance, int kind, int value) {
   int common = SetCommandLineSetting(instance, kind, value);
   if (common >= 0) return common;
   const char *key = SettingKey(kind);
-  if (!key || instance->data->profile_path.empty()) return 0;
+  if (!key) return 0;
   bool is_true = kind == SETTING_FULLSCREEN ? value != 0 : value == 0;
-  return WriteProfileString(ProfilePathUtf8(*instance->data), kConfiguration, key, is_true ? "true" : "false");
+  return WriteProfileKey(*instance->data, kConfiguration, key, is_true ? "true" : "false");
 }
 
 // The start command is kept as "/A:" and what follows its RUN and quote, or the whole command without one.

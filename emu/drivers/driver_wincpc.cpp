@@ -20,13 +20,7 @@ bool BuildCommand(const DriverData &data, int argc, const wchar_t *const *argv, 
 
 EmulatorInstance *Create(const wchar_t *path) { return NewInstance(&kWinCpcDriver, path, BuildCommand); }
 
-int SetPath(EmulatorInstance *instance, const wchar_t *path) {
-  if (!StorePath(instance, path)) return 0;
-  DriverData &data = *instance->data;
-  data.profile_path = JoinPath(ProgramFolder(data), WithoutExtension(FileNameOf(data.path)) + L".ini");
-  data.store = IniFile::Open(ProfilePathUtf8(data), "FDD", true);
-  return 1;
-}
+int SetPath(EmulatorInstance *instance, const wchar_t *path) { return StorePathWithIniFile(instance, path, "FDD"); }
 
 int GetDrive(EmulatorInstance *instance, int drive, wchar_t *buffer, size_t size) {
   if (drive < 0 || drive > 1) return 0;
@@ -47,8 +41,7 @@ std::string RomKey(int slot) { return std::string("Upper0") + "0123456789ABCDEF"
 std::wstring RomFolder(const DriverData &data) { return JoinPath(ProgramFolder(data), L"roms"); }
 
 int GetFolder(EmulatorInstance *instance, int kind, wchar_t *buffer, size_t size) {
-  if (kind != FOLDER_ROM) return GetProgramFolderOnly(instance, kind, buffer, size);
-  return size >= EMU_MAX_PATH && CopyOut(RomFolder(*instance->data), buffer, size);
+  return GetProgramOrRomFolder(instance, kind, RomFolder, buffer, size);
 }
 
 int GetRom(EmulatorInstance *instance, int slot, wchar_t *buffer, size_t size) {
@@ -68,14 +61,9 @@ int SetRom(EmulatorInstance *instance, int slot, const wchar_t *path) {
 int GetSetting(EmulatorInstance *instance, int kind, int *value) {
   int common = GetCommandLineSetting(instance, kind, value);
   if (common >= 0) return common;
-  std::string path = ProfilePathUtf8(*instance->data), text;
-  if (kind == SETTING_FULLSCREEN) {
-    if (!IniRead(path, "Emulation", "Fullscreen", IniSyntax::Lenient, &text) || text.empty()) return 0;
-    *value = LeadingInteger(text);
-    return 1;
-  }
+  if (kind == SETTING_FULLSCREEN) return ReadProfileInteger(*instance->data, "Emulation", "Fullscreen", value);
   if (kind != SETTING_MODEL) return 0;
-  text = ProfileString(path, "ROMS", "Lower", kLowerRoms[2]);
+  std::string text = ProfileString(ProfilePathUtf8(*instance->data), "ROMS", "Lower", kLowerRoms[2]);
   *value = -1;
   for (int model = 0; model < 3; ++model)
     if (SameNoCase(text, std::string(kLowerRoms[model]))) *value = model;
@@ -85,12 +73,11 @@ int GetSetting(EmulatorInstance *instance, int kind, int *value) {
 int SetSetting(EmulatorInstance *instance, int kind, int value) {
   int common = SetCommandLineSetting(instance, kind, value);
   if (common >= 0) return common;
-  if (instance->data->profile_path.empty()) return 0;
-  std::string path = ProfilePathUtf8(*instance->data);
-  if (kind == SETTING_FULLSCREEN) return WriteProfileString(path, "Emulation", "Fullscreen", std::to_string(value));
+  const DriverData &data = *instance->data;
+  if (kind == SETTING_FULLSCREEN) return WriteProfileKey(data, "Emulation", "Fullscreen", std::to_string(value));
   if (kind != SETTING_MODEL || value < 0 || value > 2) return 0;
-  return WriteProfileString(path, "ROMS", "Lower", kLowerRoms[value]) &&
-         WriteProfileString(path, "ROMS", "Upper00", kBasicRoms[value]);
+  return WriteProfileKey(data, "ROMS", "Lower", kLowerRoms[value]) &&
+         WriteProfileKey(data, "ROMS", "Upper00", kBasicRoms[value]);
 }
 
 }  // namespace
