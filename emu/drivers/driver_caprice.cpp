@@ -77,10 +77,8 @@ int GetDrive(EmulatorInstance *instance, int drive, wchar_t *buffer, size_t size
 }
 
 int SetDrive(EmulatorInstance *instance, int drive, const wchar_t *path) {
-  ProfileStore *store = StoreOf(instance);
-  if (drive < 0 || drive > 1 || !store || !PathFits(path)) return 0;
-  store->SetSection("file");
-  return store->SetText(drive ? "drvB_path" : "drvA_path", ToUtf8(FolderOf(path))) &&
+  ProfileStore *store = StoreForWriting(instance, drive, 2, path, "file");
+  return store && store->SetText(drive ? "drvB_path" : "drvA_path", ToUtf8(FolderOf(path))) &&
          store->SetText(drive ? "drvB_file" : "drvA_file", ToUtf8(FileNameOf(path)));
 }
 
@@ -129,15 +127,14 @@ int GetRom(EmulatorInstance *instance, int slot, wchar_t *buffer, size_t size) {
 // An empty path clears the slot; a name in angle brackets is a ROM built into the emulator. Any other
 // ROM must reach the ROM folder before its name is stored.
 int SetRom(EmulatorInstance *instance, int slot, const wchar_t *path) {
-  ProfileStore *store = StoreOf(instance);
-  if (slot < 0 || slot >= kRomSlots || !store || !PathFits(path)) return 0;
+  ProfileStore *store = StoreForWriting(instance, slot, kRomSlots, path, "rom");
+  if (!store) return 0;
   std::wstring rom = path, folder;
   std::wstring stored = rom;
   if (!rom.empty() && rom[0] != L'<') {
     if (!RomFolder(instance, &folder) || !InstallRomFile(rom, folder)) return 0;
     stored = FileNameOf(rom);
   }
-  store->SetSection("rom");
   return store->SetText(SlotKey(slot), ToUtf8(stored));
 }
 

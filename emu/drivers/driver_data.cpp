@@ -214,6 +214,14 @@ int CopyStoreText(ProfileStore *store, const std::string &section, const std::st
   return store && ReadStoreText(*store, section, key, &value) && CopyOut(FromUtf8(value), buffer, size);
 }
 
+ProfileStore *StoreForWriting(EmulatorInstance *instance, int index, int count, const wchar_t *path,
+                              const char *section) {
+  ProfileStore *store = instance->data->store.get();
+  if (index < 0 || index >= count || !store || !PathFits(path)) return nullptr;
+  store->SetSection(section);
+  return store;
+}
+
 int CopyRomPath(ProfileStore *store, const std::string &key, const std::wstring &rom_folder, wchar_t *buffer,
                 size_t size) {
   std::string value;

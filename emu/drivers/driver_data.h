@@ -122,6 +122,10 @@ int SetInstanceSetting(EmulatorInstance *instance, int kind, int value);
 // Copies a value of a profile store into a caller buffer; fails when it is missing or empty.
 int CopyStoreText(ProfileStore *store, const std::string &section, const std::string &key, wchar_t *buffer,
                   size_t size);
+// The instance's store with `section` selected, for writing `path` as item `index` of `count` (a drive or
+// a ROM slot); null when the index is out of range, the instance has no store or the path does not fit.
+ProfileStore *StoreForWriting(EmulatorInstance *instance, int index, int count, const wchar_t *path,
+                              const char *section);
 // A ROM named in a settings file: a value holding a folder as it is, a bare name inside the ROM folder.
 int CopyRomPath(ProfileStore *store, const std::string &key, const std::wstring &rom_folder, wchar_t *buffer,
                 size_t size);

@@ -30,10 +30,8 @@ int GetDrive(EmulatorInstance *instance, int drive, wchar_t *buffer, size_t size
 }
 
 int SetDrive(EmulatorInstance *instance, int drive, const wchar_t *path) {
-  ProfileStore *store = instance->data->store.get();
-  if (drive < 0 || drive > 1 || !store || !PathFits(path)) return 0;
-  store->SetSection("Drives");
-  return store->SetText(DriveKey(drive), ToUtf8(path));
+  ProfileStore *store = StoreForWriting(instance, drive, 2, path, "Drives");
+  return store && store->SetText(DriveKey(drive), ToUtf8(path));
 }
 
 std::string RomKey(int slot) { return "Upper(" + std::to_string(slot + 1) + ")"; }
@@ -50,10 +48,8 @@ int GetRom(EmulatorInstance *instance, int slot, wchar_t *buffer, size_t size) {
 }
 
 int SetRom(EmulatorInstance *instance, int slot, const wchar_t *path) {
-  ProfileStore *store = instance->data->store.get();
-  if (slot < 0 || slot >= kRomSlots || !store || !PathFits(path)) return 0;
-  store->SetSection("ROMS");
-  return store->SetText(RomKey(slot), ToUtf8(path));
+  ProfileStore *store = StoreForWriting(instance, slot, kRomSlots, path, "ROMS");
+  return store && store->SetText(RomKey(slot), ToUtf8(path));
 }
 
 // "Full Screen" holds the setting; "Half Size" holds its inverse.

@@ -28,10 +28,8 @@ int GetDrive(EmulatorInstance *instance, int drive, wchar_t *buffer, size_t size
 }
 
 int SetDrive(EmulatorInstance *instance, int drive, const wchar_t *path) {
-  ProfileStore *store = instance->data->store.get();
-  if (drive < 0 || drive > 1 || !store || !PathFits(path)) return 0;
-  store->SetSection("FDD");
-  return store->SetText(drive ? "BImage" : "AImage", ToUtf8(path)) &&
+  ProfileStore *store = StoreForWriting(instance, drive, 2, path, "FDD");
+  return store && store->SetText(drive ? "BImage" : "AImage", ToUtf8(path)) &&
          store->SetText(drive ? "BZipFile" : "AZipFile", "");
 }
 
@@ -51,10 +49,9 @@ int GetRom(EmulatorInstance *instance, int slot, wchar_t *buffer, size_t size) {
 
 // The ROM is copied into the ROM folder when it can be; the name is stored either way.
 int SetRom(EmulatorInstance *instance, int slot, const wchar_t *path) {
-  ProfileStore *store = instance->data->store.get();
-  if (slot < 0 || slot >= kRomSlots || !store || !PathFits(path)) return 0;
+  ProfileStore *store = StoreForWriting(instance, slot, kRomSlots, path, "ROMS");
+  if (!store) return 0;
   InstallRomFile(path, RomFolder(*instance->data));
-  store->SetSection("ROMS");
   return store->SetText(RomKey(slot), ToUtf8(FileNameOf(path)));
 }
 
