@@ -183,26 +183,33 @@ void machine_set_surface(CpcMachine *machine, const ScreenSurface *surface, int 
 
 namespace {
 
-// The character whose glyph splits the cell's pens into one foreground and one background pen, else '?'.
-char MatchCell(const uint8_t pens[kCharacterLines][8], const uint8_t *font) {
+// Whether the glyph splits the cell's pens into one foreground and one other background pen.
+bool GlyphMatches(const uint8_t pens[kCharacterLines][8], const uint8_t *glyph) {
+  int foreground = -1, background = -1;
+  for (int line = 0; line < kCharacterLines; ++line) {
+    for (int x = 0; x < 8; ++x) {
+      int &pen = (glyph[line] >> (7 - x)) & 1 ? foreground : background;
+      if (pen < 0) pen = pens[line][x];
+      if (pen != pens[line][x]) return false;
+    }
+  }
+  return foreground != background;
+}
+
+// The text of one cell: a blank, the printable ASCII character or the pound and copyright signs (UTF-8) whose
+// glyph it shows, else "?".
+std::string MatchCell(const uint8_t pens[kCharacterLines][8], const uint8_t *font) {
   bool uniform = true;
   for (int line = 0; line < kCharacterLines && uniform; ++line)
     for (int x = 0; x < 8; ++x) uniform &= pens[line][x] == pens[0][0];
-  if (uniform) return ' ';
+  if (uniform) return " ";
   for (int code = 33; code < 127; ++code) {
-    const uint8_t *glyph = font + code * kCharacterLines;
-    int foreground = -1, background = -1;
-    bool match = true;
-    for (int line = 0; line < kCharacterLines && match; ++line) {
-      for (int x = 0; x < 8 && match; ++x) {
-        int &pen = (glyph[line] >> (7 - x)) & 1 ? foreground : background;
-        if (pen < 0) pen = pens[line][x];
-        match = pen == pens[line][x];
-      }
-    }
-    if (match && foreground != background) return char(code);
+    if (GlyphMatches(pens, font + code * kCharacterLines)) return std::string(1, char(code));
   }
-  return '?';
+  constexpr int kPound = 0xA3, kCopyright = 0xA4;  // where the CPC's character set keeps them
+  if (GlyphMatches(pens, font + kPound * kCharacterLines)) return "\u00a3";
+  if (GlyphMatches(pens, font + kCopyright * kCharacterLines)) return "\u00a9";
+  return "?";
 }
 
 }  // namespace

@@ -81,5 +81,6 @@ void machine_run_frame(CpcMachine *machine);
 void machine_set_surface(CpcMachine *machine, const ScreenSurface *surface, int style);
 
 // Text on the screen, one string per character row, decoded from screen RAM in the current mode and matched
-// against the machine's character set; cells that match no character read '?'. Trailing blanks are removed.
+// against the machine's character set; the pound and copyright signs come as UTF-8, cells that match no character
+// read '?'. Trailing blanks are removed.
 std::vector<std::string> machine_screen_text(const CpcMachine *machine);

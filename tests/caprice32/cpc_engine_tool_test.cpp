@@ -55,6 +55,7 @@ TEST(CpcEngineTool, EachModelBootsToReadyWithItsBanner) {
     ToolRun run = Engine(std::string("--model ") + c.model + " --text", folder);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, std::string("\n") + c.banner + "\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " \u00a9198")) << run.out;
     EXPECT_TRUE(Contains(run.out, "           and Locomotive Software Ltd.\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, std::string("\n") + c.basic + "\n\nReady\n")) << run.out;
   }
