@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbf/dbf.h"
+#include "fs/wx/open_close_class.h"
 
 // Narrow table text (code page 1252) to wide text and back; characters outside the code page become "?".
 wxString wxDBaseFromAnsi(const char *text, size_t length);
@@ -18,12 +19,6 @@ std::string wxDBaseToAnsi(const wxString &text);
 // The value kind of an engine field kind: "long", "double", "datetime", "bool" or "string".
 wxString wxDBaseKindName(int type);
 
-class OpenCloseClass {
- public:
-  virtual ~OpenCloseClass() = default;
-  virtual bool Close() = 0;
-  virtual bool IsOpen() const = 0;
-};
 
 class CDBase : public OpenCloseClass {
  public:

@@ -30,9 +30,10 @@ FS_HANDLE *CFileSystem::Detach() {
   return fs;
 }
 
-void CFileSystem::Close() {
+bool CFileSystem::Close() {
   fs_release(m_fs);
   m_fs = nullptr;
+  return true;
 }
 
 wxString CFileSystem::GetPath() const { return m_fs ? wxString(fs_handle_path(m_fs)) : wxString(); }

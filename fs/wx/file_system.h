@@ -24,7 +24,7 @@ class CFileSystem : public OpenCloseClass {
   bool Mount(const FS_CLASS *cls, CFSFile &file, const FS_OPTIONS *options = nullptr);
   void Attach(FS_HANDLE *fs);  // takes over one reference
   FS_HANDLE *Detach();         // hands the reference back
-  void Close() override;
+  bool Close() override;
   bool IsOpen() const override { return m_fs != nullptr; }
 
   FS_HANDLE *GetHandle() const { return m_fs; }

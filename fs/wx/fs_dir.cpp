@@ -8,9 +8,10 @@ bool CFSDir::Open(FS_HANDLE *fs, const wxString &path) {
   return m_dir != nullptr;
 }
 
-void CFSDir::Close() {
+bool CFSDir::Close() {
   fs_dir_close(m_dir);
   m_dir = nullptr;
+  return true;
 }
 
 bool CFSDir_wx::Open(FS_HANDLE *fs, const wxString &path) {

@@ -13,7 +13,7 @@ class CFSDir : public OpenCloseClass {
   ~CFSDir() override { Close(); }
 
   bool Open(FS_HANDLE *fs, const wxString &path = wxString());
-  void Close() override;
+  bool Close() override;
   bool IsOpen() const override { return m_dir != nullptr; }
   bool Next(FS_FIND *find) { return m_dir && fs_dir_next(m_dir, find) == 0; }
   FS_DIR *GetHandle() const { return m_dir; }

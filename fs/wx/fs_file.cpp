@@ -27,9 +27,10 @@ FS_FILE *CFSFile::Detach() {
   return file;
 }
 
-void CFSFile::Close() {
-  if (m_file) fs_file_close(m_file);
+bool CFSFile::Close() {
+  bool closed = !m_file || fs_file_close(m_file) == 0;
   m_file = nullptr;
+  return closed;
 }
 
 bool CFSFile::ReadAll(wxMemoryBuffer *content) {

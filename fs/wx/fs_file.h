@@ -22,7 +22,7 @@ class CFSFile : public OpenCloseClass {
             const FS_FIND *apply_on_close = nullptr);
   void Attach(FS_FILE *file);
   FS_FILE *Detach();
-  void Close() override;
+  bool Close() override;
   bool IsOpen() const override { return m_file != nullptr; }
 
   FS_FILE *GetHandle() const { return m_file; }

@@ -7,6 +7,7 @@ class OpenCloseClass {
   OpenCloseClass(const OpenCloseClass &) = delete;
   OpenCloseClass &operator=(const OpenCloseClass &) = delete;
   virtual ~OpenCloseClass() = default;
-  virtual void Close() = 0;
+  // True when everything the object held was released cleanly (a file's last writes included).
+  virtual bool Close() = 0;
   virtual bool IsOpen() const = 0;
 };
