@@ -16,7 +16,6 @@ using namespace emu;
 
 const int kRomSlots = 16;
 const int kShowNormal = 1;
-const size_t kMaxSettingsKey = 80;
 
 ArnoldEngineEntry g_engine = {};
 std::string g_settings_key = "Arnold";
@@ -69,14 +68,8 @@ int SetSetting(EmulatorInstance *instance, int kind, int value) {
 EmuRunResult RunEngine(EmulatorInstance *instance, void *parent, int argc, const wchar_t *const *argv) {
   if (!g_engine.main || argc < 0 || (argc > 0 && !argv)) return 0;
   DriverData &data = *instance->data;
-  std::vector<std::string> arguments{std::string()};
-  for (int i = 0; i < argc; ++i)
-    if (argv[i]) arguments.push_back(ToUtf8(argv[i]));
-  if (data.direct_file) arguments.push_back(ToUtf8(*data.direct_file));
-  else if (data.autotype) arguments.push_back(ToUtf8(*data.autotype));
-  std::vector<char *> list;
-  for (std::string &argument : arguments) list.push_back(argument.data());
-  list.push_back(nullptr);
+  std::vector<std::string> arguments = EngineArguments(argc, argv, data.direct_file ? data.direct_file : data.autotype);
+  std::vector<char *> list = ArgumentPointers(arguments);
   // The engine may change the working folder; the program's stays where it was.
   char *folder = getcwd(nullptr, 0);
   g_engine.main(g_module_handle, kShowNormal, static_cast<int>(arguments.size()), list.data());
@@ -91,11 +84,7 @@ EmuRunResult RunEngine(EmulatorInstance *instance, void *parent, int argc, const
 
 void EmuInstallArnoldEngine(const ArnoldEngineEntry *entry) { g_engine = entry ? *entry : ArnoldEngineEntry{}; }
 
-bool EmuSetArnoldSettingsKey(const std::string &key) {
-  if (key.empty() || key.size() > kMaxSettingsKey) return false;
-  g_settings_key = key;
-  return true;
-}
+bool EmuSetArnoldSettingsKey(const std::string &key) { return SetEngineSettingsKey(key, &g_settings_key); }
 
 const std::string &EmuArnoldSettingsKey() { return g_settings_key; }
 

@@ -15,7 +15,6 @@ namespace {
 using namespace emu;
 
 const int kRomSlots = 14;
-const size_t kMaxSettingsKey = 80;
 
 CapriceEngineEntry g_engine = {};
 std::string g_settings_key = "Caprice32";
@@ -190,13 +189,8 @@ EmuRunResult RunEngine(EmulatorInstance *instance, void *parent, int argc, const
     memcpy(g_engine.autotype_buffer, typed.c_str(), typed.size() + 1);
   }
   data.autotype.reset();  // one run only
-  std::vector<std::string> arguments{std::string()};
-  for (int i = 0; i < argc; ++i)
-    if (argv[i]) arguments.push_back(ToUtf8(argv[i]));
-  if (data.direct_file) arguments.push_back(ToUtf8(*data.direct_file));
-  std::vector<char *> list;
-  for (std::string &argument : arguments) list.push_back(argument.data());
-  list.push_back(nullptr);
+  std::vector<std::string> arguments = EngineArguments(argc, argv, data.direct_file);
+  std::vector<char *> list = ArgumentPointers(arguments);
   int result = g_engine.main(static_cast<int>(arguments.size()), list.data(), 1, nullptr);
   if (g_engine.exit_cleanup) g_engine.exit_cleanup();
   return result == 0;
@@ -206,11 +200,7 @@ EmuRunResult RunEngine(EmulatorInstance *instance, void *parent, int argc, const
 
 void EmuInstallCapriceEngine(const CapriceEngineEntry *entry) { g_engine = entry ? *entry : CapriceEngineEntry{}; }
 
-bool EmuSetCapriceSettingsKey(const std::string &key) {
-  if (key.empty() || key.size() > kMaxSettingsKey) return false;
-  g_settings_key = key;
-  return true;
-}
+bool EmuSetCapriceSettingsKey(const std::string &key) { return SetEngineSettingsKey(key, &g_settings_key); }
 
 const std::string &EmuCapriceSettingsKey() { return g_settings_key; }
 

@@ -231,3 +231,31 @@ int CopyRomPath(ProfileStore *store, const std::string &key, const std::wstring 
 }
 
 }  // namespace emu
+
+namespace emu {
+
+static const size_t kMaxSettingsKey = 80;
+
+std::vector<std::string> EngineArguments(int argc, const wchar_t *const *argv,
+                                         const std::optional<std::wstring> &last) {
+  std::vector<std::string> arguments{std::string()};
+  for (int i = 0; i < argc; ++i)
+    if (argv[i]) arguments.push_back(ToUtf8(argv[i]));
+  if (last) arguments.push_back(ToUtf8(*last));
+  return arguments;
+}
+
+std::vector<char *> ArgumentPointers(std::vector<std::string> &arguments) {
+  std::vector<char *> list;
+  for (std::string &argument : arguments) list.push_back(argument.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+bool SetEngineSettingsKey(const std::string &key, std::string *stored) {
+  if (key.empty() || key.size() > kMaxSettingsKey) return false;
+  *stored = key;
+  return true;
+}
+
+}  // namespace emu

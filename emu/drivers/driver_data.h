@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "emu/drivers/emu_driver.h"
 #include "emu/drivers/ini_file.h"
@@ -129,5 +130,19 @@ ProfileStore *StoreForWriting(EmulatorInstance *instance, int index, int count, 
 // A ROM named in a settings file: a value holding a folder as it is, a bare name inside the ROM folder.
 int CopyRomPath(ProfileStore *store, const std::string &key, const std::wstring &rom_folder, wchar_t *buffer,
                 size_t size);
+
+}  // namespace emu
+
+namespace emu {
+
+// Engines inside the program. The arguments their main takes: an empty program name, the run's arguments
+// (null ones skipped), then `last` when it is set.
+std::vector<std::string> EngineArguments(int argc, const wchar_t *const *argv,
+                                         const std::optional<std::wstring> &last);
+// The argv of those arguments, ending in a null pointer; valid while the arguments stay as they are.
+std::vector<char *> ArgumentPointers(std::vector<std::string> &arguments);
+// Replaces *stored with the key of an engine's saved settings; false (nothing changed) for an empty key or
+// one longer than 80 characters.
+bool SetEngineSettingsKey(const std::string &key, std::string *stored);
 
 }  // namespace emu
