@@ -180,8 +180,10 @@ void disc_eject(DiscDrive *drive) {
   for (auto &track : drive->track)
     for (DiscTrack &side : track) FreeTrack(&side);
   const int head = drive->current_track;
+  const uint32_t generation = drive->generation + 1;
   std::memset(static_cast<void *>(drive), 0, sizeof *drive);
   drive->current_track = head;
+  drive->generation = generation;
 }
 
 int disc_load_buffer(DiscDrive *drive, const uint8_t *image, size_t size, const CpcReporter *reporter) {

@@ -48,10 +48,12 @@ struct DiscDrive {
   bool altered;                  // a command has written the image
   bool write_protected;          // write commands fail; never set by loading
   bool flipped;                  // the two sides of a double-sided image are swapped
+  uint32_t generation;           // counts ejects: a transfer running when the disc changes is dropped
   DiscTrack track[kDiscMaxTracks][2];
 };
 
-// Empties the drive and frees its tracks; the head position stays.
+// Empties the drive and frees its tracks; the head position stays. Safe while the controller runs a command
+// on the drive: the command then ends as not ready.
 void disc_eject(DiscDrive *drive);
 
 // Loads a DSK image from memory into the drive (emptied first): a DiscResult. On failure the drive is left

@@ -87,6 +87,7 @@ bool SelectDrive(Fdc *fdc) {
   const uint8_t drive_head = fdc->command[kDriveHead];
   DiscDrive *drive = &fdc->drives[drive_head & 1];
   fdc->drive = drive;
+  fdc->disc_generation = drive->generation;
   fdc->st0 = drive_head & 7;
   fdc->st1 = fdc->st2 = 0;
   fdc->led = 1;
@@ -177,9 +178,15 @@ void Continue(Fdc *fdc) {
   while (fdc->phase == FDC_PHASE_EXECUTION && fdc->bytes_left <= 0) EndOfSector(fdc);
 }
 
-// One byte of the execution phase, moved by the processor or by the timeout.
+// One byte of the execution phase, moved by the processor or by the timeout. A disc changed under a running
+// transfer has taken its track data with it: the command ends as not ready.
 uint8_t MoveByte(Fdc *fdc, uint8_t written) {
   uint8_t value = 0xFF;
+  if (fdc->drive->generation != fdc->disc_generation) {
+    fdc->st0 |= kSt0Abnormal | kSt0NotReady;
+    EndCommand(fdc);
+    return value;
+  }
   if (fdc->transfer_start != fdc->transfer_end) {
     if (fdc->current->direction == FDC_DATA_TO_CPU)
       value = *fdc->transfer;

@@ -34,6 +34,7 @@ struct Fdc {
   // Execution
   DiscDrive *drive;                   // drive and track the command works on
   DiscTrack *track;
+  uint32_t disc_generation;           // the drive's disc when the command began
   uint8_t *transfer;                  // next byte
   uint8_t *transfer_start, *transfer_end;  // the transfer wraps within this block
   int bytes_left;

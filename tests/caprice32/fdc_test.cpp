@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ class FdcTest : public ::testing::Test {
     for (int guard = 0; guard < 1 << 20; ++guard) {
       const uint8_t status = fdc_read_status(fdc());
       if (!(status & 0x80)) continue;
-      if (!(status & 0x20)) break;
+      if ((status & 0x60) != 0x60) break;
       data.push_back(fdc_read_data(fdc()));
     }
     return data;
@@ -402,6 +403,57 @@ TEST_F(FdcTest, DoubleSidedDiscsSelectTheHeadAndCanBeFlipped) {
   drive(0).flipped = true;
   Command(Transfer(kReadData, 0x04, 0, 0, 1, 2, 1), &data);
   EXPECT_EQ(data[0], PatternByte(0, 0, 0));
+}
+
+TEST_F(FdcTest, DiscChangedDuringATransferEndsTheCommand) {
+  Insert(0, fdc_test::StandardImage(40, 1, 9, 2));
+  MotorOn();
+  for (bool read : {true, false}) {
+    SCOPED_TRACE(read);
+    Send(Transfer(read ? kReadData : kWriteData, 0, 0, 0, 1, 2, 1));
+    fdc_read_status(fdc());
+    for (int index = 0; index < 10; ++index) read ? void(fdc_read_data(fdc())) : fdc_write_data(fdc(), 0x55);
+    Insert(0, fdc_test::StandardImage(40, 1, 9, 2));
+    read ? void(fdc_read_data(fdc())) : fdc_write_data(fdc(), 0x55);
+    EXPECT_EQ(Result(), (Bytes{0x48, 0, 0, 0, 0, 1, 2}));
+  }
+  Bytes data;
+  EXPECT_EQ(Command(Transfer(kReadData, 0, 0, 0, 1, 2, 1), &data), (Bytes{0x40, 0x80, 0, 0, 0, 1, 2}));
+  EXPECT_EQ(data[0], PatternByte(0, 0, 0));
+}
+
+TEST_F(FdcTest, DamagedImagesLoadOrFailWithoutStrayAccess) {
+  const std::string file =
+      test_support::ReadWholeFile(test_support::SharedFile("testdata/media/dsk/romdump.dsk"));
+  std::mt19937 random(1234);
+  fdc_write_motor(fdc(), 1);
+  for (int round = 0; round < 200; ++round) {
+    Bytes image(file.begin(), file.end());
+    // Damage the disc block and the first two tracks' information blocks, sometimes the length.
+    for (int hit = 0; hit < 8; ++hit) {
+      const size_t offset = random() % 3 == 0 ? random() % 256 : 256 + (random() % 2) * 0x1300 + random() % 256;
+      image[offset] = uint8_t(random());
+    }
+    if (round % 4 == 0) image.resize(random() % image.size());
+    if (disc_load_buffer(&drive(0), image.data(), image.size(), nullptr) != DISC_OK) {
+      EXPECT_FALSE(drive(0).inserted);
+      continue;
+    }
+    // Whatever loaded reads within its tracks.
+    for (uint8_t track : {0, 1}) {
+      Command({kSeek, 0, track});
+      Command({kSenseInterrupt});
+      const Bytes id = Command({kReadId, 0});
+      if (id.size() == 7 && !(id[0] & 0x40)) {
+        Command(Transfer(kReadData, 0, id[3], id[4], id[5], id[6], id[5]));
+        Command(Transfer(kWriteData, 0, id[3], id[4], id[5], id[6], id[5]), nullptr, Bytes(128, 0x55));
+        // The rest of a long sector goes by timeout.
+        for (int step = 0; step < 70000 && fdc_executing(fdc()); ++step) fdc_tick(fdc(), 512);
+        Result();
+      }
+      Command(Transfer(kReadTrack, 0, track, 0, 1, 2, 3));
+    }
+  }
 }
 
 }  // namespace
