@@ -92,11 +92,9 @@ bool RomFolder(EmulatorInstance *instance, std::wstring *folder) {
 int GetFolder(EmulatorInstance *instance, int kind, wchar_t *buffer, size_t size) {
   if (kind == FOLDER_PROGRAM) return GetProgramFolderOnly(instance, kind, buffer, size);
   std::wstring folder;
-  std::string value;
   if (size < EMU_MAX_PATH || !StoreOf(instance)) return 0;
   if (kind == FOLDER_ROM) return RomFolder(instance, &folder) && CopyOut(folder, buffer, size);
-  if (kind == FOLDER_SCREENSHOT)
-    return ReadStoreText(*StoreOf(instance), "file", "sdump_path", &value) && CopyOut(FromUtf8(value), buffer, size);
+  if (kind == FOLDER_SCREENSHOT) return CopyStoreText(StoreOf(instance), "file", "sdump_path", buffer, size);
   return 0;
 }
 
