@@ -250,7 +250,8 @@ TEST(EngineArgumentsTest, BadZipLeavesTheDriveEmpty) {
   std::string bytes = test_support::ReadWholeFile(folder.File("good.zip"));
   std::string damaged = bytes;
   // The first byte of the compressed data, after the local header, the name and the extra field.
-  const size_t data = 30 + uint8_t(bytes[26]) + 256u * uint8_t(bytes[27]) + uint8_t(bytes[28]) + 256u * uint8_t(bytes[29]);
+  const size_t data = 30 + uint8_t(bytes[26]) + 256u * uint8_t(bytes[27]) + uint8_t(bytes[28]) +
+                      256u * uint8_t(bytes[29]);
   ASSERT_LT(data, bytes.size());
   damaged[data] ^= 0xFF;
   ASSERT_TRUE(test_support::WriteWholeFile(folder.File("damaged.zip"), damaged));

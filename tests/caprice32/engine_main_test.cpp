@@ -1,0 +1,163 @@
+// The engine's entry in its window (the media layer's dummy video driver): start-up from a configuration file, the
+// argument list and the configured drive B, the emulator's keys and the screenshot callback.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cpc_test_machine.h"
+#include "emu/caprice32/engine_main.h"
+
+namespace {
+
+std::string Dsk(const std::string &name) { return test_support::SharedFile("testdata/media/dsk/" + name); }
+
+std::string ScreenText(const CpcMachine *machine) {
+  std::string text;
+  for (const std::string &line : machine_screen_text(machine)) text += line + "\n";
+  return text;
+}
+
+void PostKeyRelease(SDLKey key) {
+  SDL_Event event{};
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  event.key.keysym.sym = key;
+  SDL_PushEvent(&event);
+}
+
+// Runs the engine with a cap32.cfg made of `config_lines`; `on_frame` sees every frame. A run that does not end
+// by itself is ended after 3000 frames.
+class EngineRun {
+ public:
+  using FrameFunction = std::function<void(CpcMachine *, uint64_t)>;
+
+  int Run(const std::string &config_lines, std::vector<std::string> arguments, FrameFunction on_frame,
+          const char *autotype = "") {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string config = "[system]\nspeed=4\n[video]\nscr_window=1\n[sound]\nenabled=0\n[rom]\nrom_path=" +
+                               cpc_test::RomFolder() + "\n" + config_lines;
+    EXPECT_TRUE(test_support::WriteWholeFile(m_folder.File("cap32.cfg"), config));
+    m_on_frame = std::move(on_frame);
+    const EngineHost host = {.screenshot = Screenshot, .file_dialog = nullptr, .frame = Frame, .user = this};
+    engine_set_host(&host);
+    strncpy(engine_autotype_buffer, autotype, kEngineAutotypeSize - 1);
+    arguments.insert(arguments.begin(), "");
+    std::vector<char *> argv;
+    for (std::string &argument : arguments) argv.push_back(argument.data());
+    int result = engine_main(int(argv.size()), argv.data(), 0, m_folder.Path().c_str());
+    engine_set_host(nullptr);
+    return result;
+  }
+
+  const std::string &Folder() const { return m_folder.Path(); }
+
+  struct Shot {
+    int width, height;
+    std::string file, title;
+  };
+  std::vector<Shot> shots;
+
+ private:
+  static void Frame(void *user, CpcMachine *machine, uint64_t frame) {
+    EngineRun *run = static_cast<EngineRun *>(user);
+    if (frame == 1) PostKeyRelease(SDLK_F12);  // no speed limit: the test runs as fast as it can
+    if (frame >= 3000) PostKeyRelease(SDLK_F10);
+    run->m_on_frame(machine, frame);
+  }
+  static bool Screenshot(void *user, int width, int height, const uint8_t *rgb, const char *file, const char *title) {
+    static_cast<EngineRun *>(user)->shots.push_back({width, height, file, title});
+    return true;
+  }
+
+  test_support::ScratchFolder m_folder;
+  FrameFunction m_on_frame;
+};
+
+TEST(EngineMainTest, KeysResetTakeScreenshotsSwitchTheDisplayAndExit) {
+  EngineRun run;
+  std::map<std::string, bool> seen;
+  int result = run.Run("[file]\nsdump_file=shot.png\n", {}, [&](CpcMachine *machine, uint64_t frame) {
+    // Reopening the display empties the event queue: one key per frame.
+    if (frame == 150) PostKeyRelease(SDLK_F1);  // full screen
+    if (frame == 151) PostKeyRelease(SDLK_F1);  // and back
+    if (frame == 152) {
+      seen["ready before reset"] = ScreenText(machine).find("Ready") != std::string::npos;
+      PostKeyRelease(SDLK_PRINT);  // screenshot
+      PostKeyRelease(SDLK_F5);     // reset
+    }
+    if (frame == 162) seen["ready after reset"] = ScreenText(machine).find("Ready") != std::string::npos;
+    if (frame == 320) {
+      seen["ready again"] = ScreenText(machine).find("Ready") != std::string::npos;
+      PostKeyRelease(SDLK_F10);
+    }
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(seen["ready before reset"]);
+  EXPECT_FALSE(seen["ready after reset"]) << "F5 restarts the machine";
+  EXPECT_TRUE(seen["ready again"]);
+  ASSERT_EQ(run.shots.size(), 1u);
+  EXPECT_EQ(run.shots[0].width, 768);
+  EXPECT_EQ(run.shots[0].height, 540);  // rows given twice
+  EXPECT_EQ(run.shots[0].file, "shot.png");
+  EXPECT_EQ(run.shots[0].title, "Caprice32 Screen Snapshot");
+}
+
+TEST(EngineMainTest, FirstDiscArgumentGoesToDriveAAndDriveBComesFromTheConfiguration) {
+  EngineRun run;
+  const std::string folder = test_support::SharedFile("testdata/media/dsk");
+  std::string screen;
+  bool a_is_rogue = false, b_is_romdump = false;
+  auto same_disc = [](const DiscDrive &drive, const std::string &path) {
+    auto reference = std::make_unique<DiscDrive>();
+    *reference = DiscDrive{};
+    bool same = disc_load_file(reference.get(), path.c_str(), nullptr) == DISC_OK && drive.inserted &&
+                drive.tracks == reference->tracks && drive.track[0][0].size == reference->track[0][0].size &&
+                !memcmp(drive.track[0][0].data, reference->track[0][0].data, reference->track[0][0].size);
+    disc_eject(reference.get());
+    return same;
+  };
+  int result = run.Run("[file]\ndrvB_path=" + folder + "\ndrvB_file=romdump.dsk\n",
+                       {"a.dsk", Dsk("cpcrogue.dsk"), Dsk("romdump.dsk")},
+                       [&](CpcMachine *machine, uint64_t frame) {
+                         if (frame == 2) {
+                           const Fdc *fdc = static_cast<const Fdc *>(machine->floppy.user);
+                           a_is_rogue = same_disc(fdc->drives[0], Dsk("cpcrogue.dsk"));
+                           b_is_romdump = same_disc(fdc->drives[1], Dsk("romdump.dsk"));
+                         }
+                         if (frame == 450) {
+                           screen = ScreenText(machine);
+                           PostKeyRelease(SDLK_F10);
+                         }
+                       },
+                       "|B:CAT");
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(a_is_rogue);
+  EXPECT_TRUE(b_is_romdump);
+  // The auto-type text catalogued drive B through the disc ROM.
+  EXPECT_NE(screen.find("ROMDUMP .BAS"), std::string::npos) << screen;
+  EXPECT_EQ(engine_autotype_buffer[0], '\0') << "the clean-up empties the auto-type text";
+}
+
+TEST(EngineMainTest, DamagedZipArgumentLeavesDriveAToTheConfiguration) {
+  EngineRun run;
+  ASSERT_TRUE(test_support::WriteWholeFile(run.Folder() + "/broken.zip", "PK\x03\x04 not really an archive"));
+  bool drive_a_empty = false;
+  int result = run.Run("", {run.Folder() + "/broken.zip"}, [&](CpcMachine *machine, uint64_t frame) {
+    if (frame == 2) {
+      drive_a_empty = !static_cast<const Fdc *>(machine->floppy.user)->drives[0].inserted;
+      PostKeyRelease(SDLK_F10);
+    }
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(drive_a_empty);
+}
+
+}  // namespace
