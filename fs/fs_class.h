@@ -115,6 +115,8 @@ FS_DIR *fs_dir_new(FS_HANDLE *fs, const FS_DIR_OPS *ops, const wchar_t *pattern,
 // Slots any class can use: read_line over read, print over write (512 characters at most).
 char *fs_generic_read_line(FS_FILE *file, char *buffer, size_t size);
 int fs_generic_print(FS_FILE *file, const char *format, va_list args);
+// For seek slots that move forward only by reading: reads and drops count bytes; -1 when fewer arrive.
+int fs_generic_skip(FS_FILE *file, int64_t count);
 
 // A null-terminated line array for info_lines from count texts (copied). fs_free_lines frees it.
 wchar_t **fs_make_lines(const wchar_t *const *texts, size_t count);

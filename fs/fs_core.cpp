@@ -332,6 +332,16 @@ int fs_generic_print(FS_FILE *file, const char *format, va_list args) {
   return fs_file_write(file, text, count) == count ? static_cast<int>(count) : -1;
 }
 
+int fs_generic_skip(FS_FILE *file, int64_t count) {
+  unsigned char discard[16384];
+  while (count > 0) {
+    size_t step = count < static_cast<int64_t>(sizeof discard) ? static_cast<size_t>(count) : sizeof discard;
+    if (fs_file_read(file, discard, step) != step) return -1;
+    count -= static_cast<int64_t>(step);
+  }
+  return 0;
+}
+
 // ---- Folder listings -------------------------------------------------------------------------------------------
 
 FS_DIR *fs_dir_new(FS_HANDLE *fs, const FS_DIR_OPS *ops, const wchar_t *pattern, void *data) {

@@ -147,6 +147,13 @@ struct GzipFs {
 
 GzipFs *Data(FS_HANDLE *fs) { return static_cast<GzipFs *>(fs->data); }
 
+std::wstring LastComponent(const wchar_t *path) {
+  std::wstring name = path ? path : L"";
+  size_t slash = name.find_last_of(L"/\\");
+  if (slash != std::wstring::npos) name.erase(0, slash + 1);
+  return name;
+}
+
 // The stored name's last component, or the archive's name without its extension (".tgz" holds a ".tar").
 std::wstring SingleName(const Inflater &in, const wchar_t *archive_name, bool *unsafe) {
   *unsafe = false;
@@ -161,9 +168,7 @@ std::wstring SingleName(const Inflater &in, const wchar_t *archive_name, bool *u
       return name.substr(0, FS_MAX_PATH);
     }
   }
-  std::wstring archive = archive_name ? archive_name : L"";
-  size_t slash = archive.find_last_of(L"/\\");
-  if (slash != std::wstring::npos) archive.erase(0, slash + 1);
+  std::wstring archive = LastComponent(archive_name);
   size_t dot = archive.rfind(L'.');
   if (dot == std::wstring::npos || dot == 0) return archive.empty() ? L"data" : archive;
   bool tgz = fs_path_compare(archive.c_str() + dot, L".tgz", 0) == 0;
@@ -187,10 +192,14 @@ struct StreamFile {
 
 StreamFile *Stream(FS_FILE *file) { return static_cast<StreamFile *>(file->data); }
 
+void FreeStream(StreamFile *stream) {
+  Stop(&stream->in);
+  fs_file_close(stream->in.source);
+  delete stream;
+}
+
 int StreamClose(FS_FILE *file) {
-  Stop(&Stream(file)->in);
-  fs_file_close(Stream(file)->in.source);
-  delete Stream(file);
+  FreeStream(Stream(file));
   return 0;
 }
 
@@ -209,13 +218,7 @@ int StreamSeek(FS_FILE *file, int64_t offset, int origin) {
     if (!Start(&stream->in)) return -1;
     stream->position = 0;
   }
-  char discard[16384];
-  while (stream->position < target) {
-    int64_t step = target - stream->position;
-    if (step > static_cast<int64_t>(sizeof discard)) step = sizeof discard;
-    if (StreamRead(file, discard, static_cast<size_t>(step)) != static_cast<size_t>(step)) return -1;
-  }
-  return 0;
+  return fs_generic_skip(file, target - stream->position);
 }
 
 int64_t StreamTell(FS_FILE *file) { return Stream(file)->position; }
@@ -254,11 +257,7 @@ FS_FILE *OpenStream(FS_HANDLE *fs) {
   stream->in.source = fs_file_addref(fs->backing);
   stream->in.limit = fs_lib_inflate_limit(fs->lib);
   FS_FILE *file = Start(&stream->in) ? fs_file_new(fs, &kStreamOps, Data(fs)->record.name, stream) : nullptr;
-  if (!file) {
-    Stop(&stream->in);
-    fs_file_close(stream->in.source);
-    delete stream;
-  }
+  if (!file) FreeStream(stream);
   return file;
 }
 
@@ -428,9 +427,7 @@ const FS_FILE_OPS kWriterOps = {
 FS_FILE *OpenForWriting(FS_HANDLE *fs, const wchar_t *path, const FS_FIND *record) {
   GzipFs *gzip = Data(fs);
   if (gzip->started) return nullptr;  // one file per stream
-  std::wstring name = path;
-  size_t slash = name.find_last_of(L"/\\");
-  if (slash != std::wstring::npos) name.erase(0, slash + 1);
+  std::wstring name = LastComponent(path);
   if (name.empty() || !BeginMember(fs, name.c_str(), record ? record->write_time : 0)) return nullptr;
   FS_FILE *file = fs_file_new(fs, &kWriterOps, name.c_str(), nullptr);
   if (!file) {

@@ -340,22 +340,20 @@ int ZipFileSeek(FS_FILE *file, int64_t offset, int origin) {
     data->error = true;
     return -1;
   }
-  unsigned char discard[16384];
-  while (data->position < target) {
-    int64_t step = target - data->position;
-    if (step > static_cast<int64_t>(sizeof discard)) step = sizeof discard;
-    if (ZipFileRead(file, discard, static_cast<size_t>(step)) != static_cast<size_t>(step)) return -1;
-  }
-  return 0;
+  return fs_generic_skip(file, target - data->position);
 }
 
-int ZipFileClose(FS_FILE *file) {
-  ZipFile *data = FileData(file);
+// The password and the cipher keys are wiped before the memory is freed.
+void FreeFileData(ZipFile *data) {
   CloseEntry(data);
   std::fill(data->password.begin(), data->password.end(), '\0');
   std::fill(std::begin(data->keys), std::end(data->keys), 0ul);
-  data->zip->file_open = false;
   delete data;
+}
+
+int ZipFileClose(FS_FILE *file) {
+  FileData(file)->zip->file_open = false;
+  FreeFileData(FileData(file));
   return 0;
 }
 
@@ -406,9 +404,7 @@ FS_FILE *OpenForReading(FS_HANDLE *fs, ZipFs *zip, const wchar_t *path) {
   FS_FILE *file = nullptr;
   if ((!encrypted || password) && OpenEntry(data)) file = fs_file_new(fs, &kZipReadOps, path, data);
   if (!file) {
-    CloseEntry(data);
-    std::fill(data->password.begin(), data->password.end(), '\0');
-    delete data;
+    FreeFileData(data);
     return nullptr;
   }
   zip->file_open = true;
