@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/command_engine_media.h"
 #include "cli/command_registry.h"
 #include "emu/caprice32/runner.h"
 
@@ -33,6 +34,7 @@ struct Options {
   int style = STYLE_DOUBLE_SIZE;
   std::string type_text, screenshot, dump_ram;
   bool typing = false, text = false, stats = false;
+  cli::EngineMedia media;
 };
 
 bool ParseNumber(const char *text, double low, double high, double *out) {
@@ -49,6 +51,10 @@ std::string ParseOptions(int argc, char **argv, Options *options) {
   options->limits.seconds = 3;
   options->config.memory.rom_path = "rom";  // the ROM folder of a build without ROM images
   for (int i = 2; i < argc; ++i) {
+    std::string media_error;
+    int media_option = cli::ParseEngineMediaOption(argc, argv, &i, &options->media, &media_error);
+    if (media_option < 0) return media_error;
+    if (media_option > 0) continue;
     std::string option = argv[i];
     bool needs_value = option != "--unthrottled" && option != "--text" && option != "--stats";
     if (needs_value && i + 1 >= argc) return option + " needs a value";
@@ -134,12 +140,17 @@ bool WriteRam(const CpcMemory &memory, const std::string &path, std::string *err
 int Run(int argc, char **argv) {
   if (argc < 2 || !strcmp(argv[1], "--help") || (argc >= 3 && !strcmp(argv[1], "run") && !strcmp(argv[2], "--help"))) {
     fputs(kUsage, stdout);
+    fputs(cli::kEngineMediaUsage, stdout);
     return argc < 2 ? 2 : 0;
   }
   if (strcmp(argv[1], "run")) return cli::Fail(std::string("unknown engine command '") + argv[1] + "' (run)");
   Options options;
   std::string error = ParseOptions(argc, argv, &options);
   if (!error.empty()) return cli::Fail(error);
+  cli::PrepareEngineMedia(options.media, &options.config);
+  if (options.media.window)
+    return cli::RunEngineWindow(options.media, options.config, options.style,
+                                {options.type_text, options.limits.frames, options.screenshot});
 
   Messages messages;
   options.config.reporter = {Report, &messages};
@@ -148,6 +159,11 @@ int Run(int argc, char **argv) {
     headless_free(&headless);
     std::string reason = messages.first.empty() ? "" : OneLine(messages.first) + ": ";
     return cli::Fail(reason + "emulator_init() failed");
+  }
+  cli::FdcHolder fdc;
+  if (!cli::AttachEngineMedia(options.media, &headless.machine, &fdc, &error)) {
+    headless_free(&headless);
+    return cli::Fail(error);
   }
   if (options.typing) autotype_start(&headless.machine.autotype, options.type_text.c_str());
   RunStats stats = headless_run(&headless, &options.limits);

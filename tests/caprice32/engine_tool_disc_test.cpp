@@ -1,0 +1,167 @@
+// kestrom-tool engine run with discs: a game starts from its disc, CAT lists what cpmtools lists, a program saved
+// on a blank disc loads back, discs come out of zip archives, bad discs are refused, and the window runs.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cpc_test_machine.h"
+#include "res/resources.h"
+
+using test_support::ScratchFolder;
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+std::string Quote(const std::string &text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// kestrom-tool engine run with `arguments` (already quoted for the shell) in `folder`.
+ToolRun Engine(const std::string &arguments, const ScratchFolder &folder) {
+  const std::string errors = folder.File("stderr.txt");
+  std::string command = "cd " + Quote(folder.Path()) + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                        std::string(KESTROM_BINARY_DIR) + "/cli/kestrom-tool engine run ";
+  if (!HaveEmbeddedRoms()) command += "--rom-dir " + Quote(cpc_test::RomFolder()) + " ";
+  command += arguments + " 2>" + Quote(errors);
+  ToolRun run;
+  FILE *pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  size_t got;
+  while (pipe && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+  const int status = pipe ? pclose(pipe) : -1;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = test_support::ReadWholeFile(errors);
+  return run;
+}
+
+std::string Dsk(const std::string &name) { return test_support::SharedFile("testdata/media/dsk/" + name); }
+
+bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+Picture ReadPng(const std::string &path) {
+  Picture picture;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return picture;
+  png.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr)) return Picture{};
+  picture.width = int(png.width);
+  picture.height = int(png.height);
+  return picture;
+}
+
+// The names cpmtools lists, as CAT shows them: "NAME    .EXT".
+std::vector<std::string> CpmNamesAsCat(const std::string &image) {
+  std::vector<std::string> names;
+  FILE *pipe = popen(("cpmls -f cpcdata " + Quote(image)).c_str(), "r");
+  char line[256];
+  while (pipe && fgets(line, sizeof line, pipe)) {
+    std::string name(line);
+    while (!name.empty() && isspace(uint8_t(name.back()))) name.pop_back();
+    if (name.empty() || name.back() == ':') continue;  // the user-area heading
+    for (char &c : name) c = char(toupper(uint8_t(c)));
+    const size_t dot = name.find('.');
+    std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    names.push_back(stem + std::string(8 - std::min<size_t>(8, stem.size()), ' ') + "." + extension);
+  }
+  if (pipe) pclose(pipe);
+  return names;
+}
+
+TEST(EngineToolDiscTest, GameStartsFromItsDisc) {
+  ScratchFolder folder;
+  ToolRun ready = Engine("--model 6128 --unthrottled --seconds 20 --screenshot ready.png", folder);
+  ASSERT_EQ(ready.status, 0) << ready.err;
+  ToolRun game = Engine("--model 6128 --disc-a " + Quote(Dsk("cpcrogue.dsk")) +
+                            " --type 'RUN\"CPCROGUE' --unthrottled --seconds 20 --screenshot game.png --text",
+                        folder);
+  ASSERT_EQ(game.status, 0) << game.err;
+  // The game's title screen has drawn and BASIC's screen is gone.
+  EXPECT_TRUE(Contains(game.out, "PRESS ENTER TO START")) << game.out;
+  EXPECT_FALSE(Contains(game.out, "Ready")) << game.out;
+  Picture before = ReadPng(folder.File("ready.png")), after = ReadPng(folder.File("game.png"));
+  ASSERT_EQ(before.width, 768);
+  ASSERT_EQ(after.width, 768);
+  EXPECT_NE(before.rgb, after.rgb);
+}
+
+TEST(EngineToolDiscTest, CatalogueListsTheNamesCpmToolsList) {
+  ScratchFolder folder;
+  const std::vector<std::string> names = CpmNamesAsCat(Dsk("romdump.dsk"));
+  ASSERT_FALSE(names.empty());
+  // The same disc straight and inside a zip archive.
+  ASSERT_EQ(system(("cd " + Quote(folder.Path()) + " && cp " + Quote(Dsk("romdump.dsk")) +
+                    " ROMDUMP.DSK && zip -q disc.zip ROMDUMP.DSK && rm ROMDUMP.DSK")
+                       .c_str()),
+            0);
+  for (const std::string &disc : {Dsk("romdump.dsk"), folder.File("disc.zip")}) {
+    ToolRun run = Engine("--disc-a " + Quote(disc) + " --type CAT --unthrottled --seconds 8 --text", folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string &name : names) EXPECT_TRUE(Contains(run.out, name)) << name << "\n" << run.out;
+  }
+}
+
+TEST(EngineToolDiscTest, ProgramSavedOnABlankDiscListsAsTyped) {
+  ScratchFolder folder;
+  ASSERT_EQ(system((std::string(KESTROM_BINARY_DIR) + "/cli/kestrom-tool dsk new " + Quote(folder.File("blank.dsk")))
+                       .c_str()),
+            0);
+  const std::string before = test_support::ReadWholeFile(folder.File("blank.dsk"));
+  const std::string typed = "10 PRINT \"KESTROM\"\n20 GOTO 10\nSAVE\"T\"\nNEW\nLOAD\"T\"\nLIST";
+  ToolRun run = Engine("--disc-a blank.dsk --type " + Quote(typed) + " --unthrottled --seconds 30 --text", folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "LIST\n10 PRINT \"KESTROM\"\n20 GOTO 10\nReady")) << run.out;
+  EXPECT_EQ(test_support::ReadWholeFile(folder.File("blank.dsk")), before) << "the image file is not written back";
+}
+
+TEST(EngineToolDiscTest, BadDiscsAreRefusedWithOneLine) {
+  ScratchFolder folder;
+  ASSERT_TRUE(test_support::WriteWholeFile(folder.File("text.dsk"), "not a disc image"));
+  ASSERT_TRUE(test_support::WriteWholeFile(folder.File("broken.zip"), "PK\x03\x04 not really an archive"));
+  ASSERT_EQ(system(("cd " + Quote(folder.Path()) + " && echo text > notes.txt && zip -q notes.zip notes.txt").c_str()),
+            0);
+  const struct {
+    const char *arguments, *message;
+  } cases[] = {
+      {"--disc-a missing.dsk", "disc 'missing.dsk' cannot be opened"},
+      {"--disc-b text.dsk", "disc 'text.dsk' is not a DSK image"},
+      {"--disc-a broken.zip", "disc 'broken.zip' is not a zip archive"},
+      {"--disc-a notes.zip", "disc 'notes.zip' holds no .dsk image"},
+      {"--disc-a", "--disc-a needs a value"},
+      {"--window --disc-a text.dsk", "disc 'text.dsk' is not a DSK image"},
+  };
+  for (const auto &test : cases) {
+    ToolRun run = Engine(std::string("--frames 2 --screenshot out.png ") + test.arguments, folder);
+    EXPECT_EQ(run.status, 1) << test.arguments;
+    EXPECT_EQ(run.err, std::string("kestrom-tool: ") + test.message + "\n") << test.arguments;
+    EXPECT_TRUE(test_support::ReadWholeFile(folder.File("out.png")).empty()) << test.arguments;
+  }
+}
+
+TEST(EngineToolDiscTest, WindowRunShowsTheReadyScreen) {
+  ScratchFolder folder;
+  ToolRun run = Engine("--window --frames 150 --screenshot window.png --disc-b " + Quote(Dsk("romdump.dsk")), folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  Picture picture = ReadPng(folder.File("window.png"));
+  EXPECT_EQ(picture.width, 768);
+  EXPECT_EQ(picture.height, 540);
+}
+
+}  // namespace
