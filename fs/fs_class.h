@@ -111,6 +111,8 @@ void fs_mark_changed(FS_HANDLE *fs, const wchar_t *path);
 // Builds a file with one reference; takes a reference to fs. Null when name is too long.
 FS_FILE *fs_file_new(FS_HANDLE *fs, const FS_FILE_OPS *ops, const wchar_t *name, void *data);
 FS_DIR *fs_dir_new(FS_HANDLE *fs, const FS_DIR_OPS *ops, const wchar_t *pattern, void *data);
+// A listing that hands out copies of count records in order, for classes that gather a folder at once.
+FS_DIR *fs_records_listing(FS_HANDLE *fs, const wchar_t *pattern, const FS_FIND *records, size_t count);
 
 // Slots any class can use: read_line over read, print over write (512 characters at most).
 char *fs_generic_read_line(FS_FILE *file, char *buffer, size_t size);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
+#include <vector>
 
 #include "fs/fs_internal.h"
 
@@ -352,6 +354,39 @@ FS_DIR *fs_dir_new(FS_HANDLE *fs, const FS_DIR_OPS *ops, const wchar_t *pattern,
   dir->ops = ops;
   dir->data = data;
   if (pattern) wcsncpy(dir->pattern, pattern, FS_MAX_PATH);
+  return dir;
+}
+
+namespace {
+
+struct RecordsListing {
+  std::vector<FS_FIND> records;
+  size_t next = 0;
+};
+
+int RecordsListingNext(FS_DIR *dir, FS_FIND *find) {
+  RecordsListing *listing = static_cast<RecordsListing *>(dir->data);
+  if (listing->next >= listing->records.size()) return -1;
+  *find = listing->records[listing->next++];
+  return 0;
+}
+
+void RecordsListingClose(FS_DIR *dir) { delete static_cast<RecordsListing *>(dir->data); }
+
+const FS_DIR_OPS kRecordsListingOps = {
+    .next = RecordsListingNext,
+    .close = RecordsListingClose,
+};
+
+}  // namespace
+
+FS_DIR *fs_records_listing(FS_HANDLE *fs, const wchar_t *pattern, const FS_FIND *records, size_t count) {
+  if (count && !records) return nullptr;
+  RecordsListing *listing = new (std::nothrow) RecordsListing;
+  if (!listing) return nullptr;
+  listing->records.assign(records, records + count);
+  FS_DIR *dir = fs_dir_new(fs, &kRecordsListingOps, pattern, listing);
+  if (!dir) delete listing;
   return dir;
 }
 

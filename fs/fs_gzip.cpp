@@ -523,33 +523,9 @@ int GzipStat(FS_HANDLE *fs, const wchar_t *path, FS_FIND *find) {
   return 0;
 }
 
-struct SingleListing {
-  FS_FIND record;
-  bool given;
-};
-
-int SingleListingNext(FS_DIR *dir, FS_FIND *find) {
-  SingleListing *listing = static_cast<SingleListing *>(dir->data);
-  if (listing->given) return -1;
-  listing->given = true;
-  *find = listing->record;
-  return 0;
-}
-
-void SingleListingClose(FS_DIR *dir) { delete static_cast<SingleListing *>(dir->data); }
-
-const FS_DIR_OPS kSingleListingOps = {
-    .next = SingleListingNext,
-    .close = SingleListingClose,
-};
-
 FS_DIR *GzipOpenFolder(FS_HANDLE *fs, const wchar_t *path) {
   if (*path && fs_path_compare(path, L"/", 0) != 0) return nullptr;
-  SingleListing *listing = new (std::nothrow) SingleListing{Data(fs)->record, !HasSingleFile(fs)};
-  if (!listing) return nullptr;
-  FS_DIR *dir = fs_dir_new(fs, &kSingleListingOps, path, listing);
-  if (!dir) delete listing;
-  return dir;
+  return fs_records_listing(fs, path, &Data(fs)->record, HasSingleFile(fs) ? 1 : 0);
 }
 
 int GzipFreeSpace(FS_HANDLE *fs, FS_SPACE *space) {

@@ -173,37 +173,15 @@ FS_FILE *MemoryOpenFile(FS_HANDLE *fs, const wchar_t *path, int mode, const FS_F
 
 // ---- Listing ---------------------------------------------------------------------------------------------------
 
-struct MemoryListing {
-  std::vector<FS_FIND> records;
-  size_t next = 0;
-};
-
-int MemoryListingNext(FS_DIR *dir, FS_FIND *find) {
-  MemoryListing *listing = static_cast<MemoryListing *>(dir->data);
-  if (listing->next >= listing->records.size()) return -1;
-  *find = listing->records[listing->next++];
-  return 0;
-}
-
-void MemoryListingClose(FS_DIR *dir) { delete static_cast<MemoryListing *>(dir->data); }
-
-const FS_DIR_OPS kMemoryListingOps = {
-    .next = MemoryListingNext,
-    .close = MemoryListingClose,
-};
-
 FS_DIR *MemoryOpenFolder(FS_HANDLE *fs, const wchar_t *path) {
   if (path && *path && fs_path_compare(path, L"\\", 0) != 0) return nullptr;  // flat: only the root
-  MemoryListing *listing = new (std::nothrow) MemoryListing;
-  if (!listing) return nullptr;
+  std::vector<FS_FIND> records;
   for (const auto &entry : FsData(fs)->entries) {
     FS_FIND find;
     FillFind(*entry, &find);
-    listing->records.push_back(find);
+    records.push_back(find);
   }
-  FS_DIR *dir = fs_dir_new(fs, &kMemoryListingOps, path, listing);
-  if (!dir) delete listing;
-  return dir;
+  return fs_records_listing(fs, path, records.data(), records.size());
 }
 
 // ---- File system -----------------------------------------------------------------------------------------------

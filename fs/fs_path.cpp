@@ -9,6 +9,14 @@ static bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
 static bool EndsInSeparator(const std::wstring &text) { return !text.empty() && IsSeparator(text.back()); }
 
+// Copies as much of text as fits (size must be at least 1) and returns the length copied.
+static size_t CopyCut(wchar_t *out, size_t size, const std::wstring &text) {
+  size_t length = text.size() < size ? text.size() : size - 1;
+  wmemcpy(out, text.data(), length);
+  out[length] = 0;
+  return length;
+}
+
 size_t fs_path_join(wchar_t *out, size_t size, const wchar_t *drive, const wchar_t *folder, const wchar_t *name,
                     const wchar_t *extension, wchar_t separator) {
   if (!out || size == 0) return 0;
@@ -25,10 +33,7 @@ size_t fs_path_join(wchar_t *out, size_t size, const wchar_t *drive, const wchar
   result += name_text;
   if (!extension_text.empty() && extension_text.front() != L'.') result += L'.';
   result += extension_text;
-  size_t length = result.size() < size ? result.size() : size - 1;
-  wmemcpy(out, result.data(), length);
-  out[length] = 0;
-  return length;
+  return CopyCut(out, size, result);
 }
 
 static void CopyPart(wchar_t *out, const std::wstring &text) {
@@ -101,10 +106,7 @@ size_t fs_full_path(const FS_HANDLE *fs, wchar_t separator, wchar_t *out, size_t
     if (!result.empty()) result += joiner;
     result += path;
   }
-  size_t length = result.size() < size ? result.size() : size - 1;
-  wmemcpy(out, result.data(), length);
-  out[length] = 0;
-  return length;
+  return CopyCut(out, size, result);
 }
 
 static bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
