@@ -46,7 +46,10 @@ class EngineRun {
                                cpc_test::RomFolder() + "\n" + config_lines;
     EXPECT_TRUE(test_support::WriteWholeFile(m_folder.File("cap32.cfg"), config));
     m_on_frame = std::move(on_frame);
-    const EngineHost host = {.screenshot = Screenshot, .file_dialog = nullptr, .frame = Frame, .user = this};
+    const EngineHost host = {.screenshot = with_callback ? Screenshot : nullptr,
+                             .file_dialog = FileDialog,
+                             .frame = Frame,
+                             .user = this};
     engine_set_host(&host);
     strncpy(engine_autotype_buffer, autotype, kEngineAutotypeSize - 1);
     arguments.insert(arguments.begin(), "");
@@ -64,6 +67,9 @@ class EngineRun {
     std::string file, title;
   };
   std::vector<Shot> shots;
+  bool with_callback = true;
+  std::string dialog_answer;            // the path the file dialogs give; empty: they are cancelled
+  std::vector<std::string> dialog_titles;
 
  private:
   static void Frame(void *user, CpcMachine *machine, uint64_t frame) {
@@ -75,6 +81,14 @@ class EngineRun {
   static bool Screenshot(void *user, int width, int height, const uint8_t *rgb, const char *file, const char *title) {
     static_cast<EngineRun *>(user)->shots.push_back({width, height, file, title});
     return true;
+  }
+
+  static bool FileDialog(void *user, const char *title, const char *filter, const char *folder, bool save,
+                         std::string *path) {
+    EngineRun *run = static_cast<EngineRun *>(user);
+    run->dialog_titles.push_back(std::string(title) + (save ? " (save) " : " ") + filter);
+    *path = run->dialog_answer;
+    return !path->empty();
   }
 
   test_support::ScratchFolder m_folder;
@@ -158,6 +172,50 @@ TEST(EngineMainTest, DamagedZipArgumentLeavesDriveAToTheConfiguration) {
   });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(drive_a_empty);
+}
+
+TEST(EngineMainTest, WithoutTheCallbackScreenshotsAreBmpFilesAndDialogsInsertDiscs) {
+  EngineRun run;
+  run.with_callback = false;
+  const Fdc *fdc = nullptr;
+  bool inserted_before = true, inserted_after = false;
+  int result = run.Run("", {}, [&](CpcMachine *machine, uint64_t frame) {
+    fdc = static_cast<const Fdc *>(machine->floppy.user);
+    if (frame == 2) {
+      inserted_before = fdc->drives[1].inserted;
+      run.dialog_answer = run.Folder() + "/shot.bmp";
+      PostKeyRelease(SDLK_PRINT);
+    }
+    if (frame == 3) {
+      run.dialog_answer = Dsk("romdump.dsk");
+      PostKeyRelease(SDLK_F7);
+    }
+    if (frame == 4) {
+      inserted_after = fdc->drives[1].inserted;
+      PostKeyRelease(SDLK_F10);
+    }
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(run.dialog_titles, (std::vector<std::string>{"Save Screenshot (save) Screenshots (*.bmp)",
+                                                         "Insert Disk - Drive B Disk Image (*.dsk)"}));
+  EXPECT_EQ(test_support::ReadWholeFile(run.Folder() + "/shot.bmp").substr(0, 2), "BM");
+  EXPECT_FALSE(inserted_before);
+  EXPECT_TRUE(inserted_after);
+}
+
+TEST(EngineMainTest, DisplayThatCannotOpenFailsTheStart) {
+  EngineRun run;
+  const char *driver = getenv("SDL_VIDEODRIVER");
+  const std::string saved = driver ? driver : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  int result = run.Run("", {}, [](CpcMachine *, uint64_t) {});
+  const std::string errors = testing::internal::GetCapturedStderr();
+  if (driver) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(errors.find("Could not set requested video mode: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("video_init() failed. Aborting.\n"), std::string::npos) << errors;
 }
 
 }  // namespace
