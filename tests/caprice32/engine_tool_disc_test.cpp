@@ -27,11 +27,12 @@ std::string Quote(const std::string &text) {
   return quoted + "'";
 }
 
-// kestrom-tool engine run with `arguments` (already quoted for the shell) in `folder`.
-ToolRun Engine(const std::string &arguments, const ScratchFolder &folder) {
+// kestrom-tool engine run with `arguments` (already quoted for the shell) in `folder`, with the media layer's
+// dummy drivers unless `environment` names others.
+ToolRun Engine(const std::string &arguments, const ScratchFolder &folder, const std::string &environment = "") {
   const std::string errors = folder.File("stderr.txt");
   std::string command = "cd " + Quote(folder.Path()) + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                        std::string(KESTROM_BINARY_DIR) + "/cli/kestrom-tool engine run ";
+                        environment + " " + std::string(KESTROM_BINARY_DIR) + "/cli/kestrom-tool engine run ";
   if (!HaveEmbeddedRoms()) command += "--rom-dir " + Quote(cpc_test::RomFolder()) + " ";
   command += arguments + " 2>" + Quote(errors);
   ToolRun run;
@@ -157,11 +158,23 @@ TEST(EngineToolDiscTest, BadDiscsAreRefusedWithOneLine) {
 
 TEST(EngineToolDiscTest, WindowRunShowsTheReadyScreen) {
   ScratchFolder folder;
-  ToolRun run = Engine("--window --frames 150 --screenshot window.png --disc-b " + Quote(Dsk("romdump.dsk")), folder);
-  ASSERT_EQ(run.status, 0) << run.err;
-  Picture picture = ReadPng(folder.File("window.png"));
-  EXPECT_EQ(picture.width, 768);
-  EXPECT_EQ(picture.height, 540);
+  ToolRun headless = Engine("--frames 150 --unthrottled --screenshot ready.png", folder);
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  const Picture ready = ReadPng(folder.File("ready.png"));
+  ASSERT_EQ(ready.height, 540);
+  // The window of the dummy driver, and a real X window when there is a display (windows keep memory until exit).
+  std::vector<std::string> environments = {""};
+  if (getenv("DISPLAY")) environments.push_back("SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0");
+  for (const std::string &environment : environments) {
+    SCOPED_TRACE(environment);
+    ToolRun run = Engine("--window --frames 150 --screenshot window.png --disc-b " + Quote(Dsk("romdump.dsk")), folder,
+                         environment);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Picture picture = ReadPng(folder.File("window.png"));
+    EXPECT_EQ(picture.width, ready.width);
+    EXPECT_EQ(picture.height, ready.height);
+    EXPECT_TRUE(picture.rgb == ready.rgb) << "the window shows the Ready screen";
+  }
 }
 
 }  // namespace
