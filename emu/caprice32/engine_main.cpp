@@ -116,10 +116,10 @@ void Present(Engine *engine) {
 
 // ---- Discs -----------------------------------------------------------------------------------------------------
 
+// A file named on the command line that does not load is skipped without a word.
 bool LoadArgumentDisc(void *user, const char *path) {
   Engine *engine = static_cast<Engine *>(user);
-  const CpcReporter reporter = Reporter();
-  return disc_load_file(&engine->fdc->drives[0], path, &reporter) == DISC_OK;
+  return disc_load_file(&engine->fdc->drives[0], path, nullptr) == DISC_OK;
 }
 
 // ---- Keys ------------------------------------------------------------------------------------------------------
