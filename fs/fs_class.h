@@ -120,6 +120,9 @@ int fs_generic_print(FS_FILE *file, const char *format, va_list args);
 // For seek slots that move forward only by reading: reads and drops count bytes; -1 when fewer arrive.
 int fs_generic_skip(FS_FILE *file, int64_t count);
 
+// Fills the record of a root folder and returns 0, for stat slots to hand back.
+int fs_root_stat(FS_FIND *find);
+
 // A null-terminated line array for info_lines from count texts (copied). fs_free_lines frees it.
 wchar_t **fs_make_lines(const wchar_t *const *texts, size_t count);
 

@@ -344,6 +344,12 @@ int fs_generic_skip(FS_FILE *file, int64_t count) {
   return 0;
 }
 
+int fs_root_stat(FS_FIND *find) {
+  *find = FS_FIND{};
+  find->attributes = FS_ATTR_FOLDER;
+  return 0;
+}
+
 // ---- Folder listings -------------------------------------------------------------------------------------------
 
 FS_DIR *fs_dir_new(FS_HANDLE *fs, const FS_DIR_OPS *ops, const wchar_t *pattern, void *data) {

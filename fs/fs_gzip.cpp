@@ -513,11 +513,7 @@ int GzipIsIntact(FS_HANDLE *fs) { return 1; }
 bool HasSingleFile(FS_HANDLE *fs) { return !Data(fs)->writer || Data(fs)->started; }
 
 int GzipStat(FS_HANDLE *fs, const wchar_t *path, FS_FIND *find) {
-  if (!*path || fs_path_compare(path, L"/", 0) == 0) {
-    *find = FS_FIND{};
-    find->attributes = FS_ATTR_FOLDER;
-    return 0;
-  }
+  if (!*path || fs_path_compare(path, L"/", 0) == 0) return fs_root_stat(find);
   if (!HasSingleFile(fs) || fs_path_compare(path, Data(fs)->record.name, 0) != 0) return -1;
   *find = Data(fs)->record;
   return 0;

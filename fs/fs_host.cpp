@@ -371,11 +371,7 @@ int HostRemove(FS_HANDLE *fs, const wchar_t *path) {
 
 int HostStat(FS_HANDLE *fs, const wchar_t *path, FS_FIND *find) {
   std::string native = Resolve(fs, path);
-  if (native.empty() || native == "/") {
-    *find = FS_FIND{};
-    find->attributes = FS_ATTR_FOLDER;
-    return 0;
-  }
+  if (native.empty() || native == "/") return fs_root_stat(find);
   struct stat info;
   if (lstat(native.c_str(), &info) != 0) return -1;
   bool link = S_ISLNK(info.st_mode);

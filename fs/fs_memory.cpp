@@ -213,11 +213,7 @@ int MemoryRemove(FS_HANDLE *fs, const wchar_t *path) {
 }
 
 int MemoryStat(FS_HANDLE *fs, const wchar_t *path, FS_FIND *find) {
-  if (!*path) {
-    *find = FS_FIND{};
-    find->attributes = FS_ATTR_FOLDER;
-    return 0;
-  }
+  if (!*path) return fs_root_stat(find);
   std::shared_ptr<MemoryEntry> entry = Find(fs, path);
   if (!entry) return -1;
   FillFind(*entry, find);
