@@ -117,6 +117,9 @@ FS_DIR *fs_records_listing(FS_HANDLE *fs, const wchar_t *pattern, const FS_FIND 
 // Slots any class can use: read_line over read, print over write (512 characters at most).
 char *fs_generic_read_line(FS_FILE *file, char *buffer, size_t size);
 int fs_generic_print(FS_FILE *file, const char *format, va_list args);
+// The position a seek asks for, from the file's position and size; -1 when it would lie before the start or
+// past the range of int64_t.
+int64_t fs_seek_target(int64_t position, int64_t size, int64_t offset, int origin);
 // For seek slots that move forward only by reading: reads and drops count bytes; -1 when fewer arrive.
 int fs_generic_skip(FS_FILE *file, int64_t count);
 

@@ -334,6 +334,13 @@ int fs_generic_print(FS_FILE *file, const char *format, va_list args) {
   return fs_file_write(file, text, count) == count ? static_cast<int>(count) : -1;
 }
 
+int64_t fs_seek_target(int64_t position, int64_t size, int64_t offset, int origin) {
+  int64_t base = origin == FS_SEEK_SET ? 0 : origin == FS_SEEK_CUR ? position : size;
+  if (offset > 0 && base > INT64_MAX - offset) return -1;
+  int64_t target = base + offset;
+  return target < 0 ? -1 : target;
+}
+
 int fs_generic_skip(FS_FILE *file, int64_t count) {
   unsigned char discard[16384];
   while (count > 0) {

@@ -212,7 +212,7 @@ size_t StreamRead(FS_FILE *file, void *buffer, size_t count) {
 int StreamSeek(FS_FILE *file, int64_t offset, int origin) {
   StreamFile *stream = Stream(file);
   if (origin == FS_SEEK_END) return -1;  // the length is known only at the end
-  int64_t target = (origin == FS_SEEK_CUR ? stream->position : 0) + offset;
+  int64_t target = fs_seek_target(stream->position, 0, offset, origin);
   if (target < 0) return -1;
   if (target < stream->position) {
     if (!Start(&stream->in)) return -1;

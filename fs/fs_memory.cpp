@@ -97,11 +97,9 @@ size_t MemoryFileWrite(FS_FILE *file, const void *bytes, size_t count) {
 
 int MemoryFileSeek(FS_FILE *file, int64_t offset, int origin) {
   MemoryFile *data = FileData(file);
-  int64_t base = origin == FS_SEEK_SET ? 0
-                 : origin == FS_SEEK_CUR ? static_cast<int64_t>(data->position)
-                                         : static_cast<int64_t>(data->entry->Size());
-  int64_t target = base + offset;
-  if (target < 0 || (offset > 0 && target < base)) return -1;
+  int64_t target = fs_seek_target(static_cast<int64_t>(data->position), static_cast<int64_t>(data->entry->Size()),
+                                  offset, origin);
+  if (target < 0) return -1;
   data->position = static_cast<size_t>(target);
   return 0;
 }

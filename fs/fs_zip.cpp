@@ -332,8 +332,7 @@ size_t ZipFileRead(FS_FILE *file, void *buffer, size_t count) {
 
 int ZipFileSeek(FS_FILE *file, int64_t offset, int origin) {
   ZipFile *data = FileData(file);
-  int64_t base = origin == FS_SEEK_SET ? 0 : origin == FS_SEEK_CUR ? data->position : data->record.size;
-  int64_t target = base + offset;
+  int64_t target = fs_seek_target(data->position, data->record.size, offset, origin);
   if (target < 0 || target > data->record.size) return -1;
   if (target == data->position && !data->error) return 0;
   if ((target < data->position || data->error) && !OpenEntry(data)) {
