@@ -146,6 +146,8 @@ struct FS_TREE_NODE {
 
 FS_TREE *fs_tree_new(void);
 void fs_tree_free(FS_TREE *tree);
+// Makes room for about that many entries at once (a hint; adding works without it).
+void fs_tree_reserve(FS_TREE *tree, size_t entries);
 // Adds an entry. A path ending in a separator, or "\." or "/.", adds a folder. A path that is not safe
 // (fs_entry_name_is_safe over length characters) becomes a root node with its stored name and
 // FS_ATTR_UNSAFE_NAME, so listings show it and copies refuse it. Returns the node's index or -1.

@@ -61,6 +61,13 @@ FS_TREE *fs_tree_new(void) {
 
 void fs_tree_free(FS_TREE *tree) { delete tree; }
 
+void fs_tree_reserve(FS_TREE *tree, size_t entries) {
+  if (!tree || entries > 10000000) return;  // a count from a damaged directory must not reserve gigabytes
+  tree->nodes.reserve(entries + 1);
+  tree->last_child.reserve(entries + 1);
+  tree->children.reserve(entries + 1);
+}
+
 static int AppendChild(FS_TREE *tree, int parent, const std::wstring &name, const FS_FIND &find) {
   FS_TREE_NODE node{};
   node.find = find;

@@ -26,9 +26,16 @@ const uLong kFlagUtf8 = 0x800;
 const int kHostNtfs = 11;
 
 // minizip reaches the archive file through the stream table of the file's file system.
+// The archive file as minizip sees it. minizip seeks before almost every small read of the central directory,
+// so reads go through a window of the file and seeks only move a logical position; the backing file is
+// positioned just before each real read or write.
 struct ZipIo {
   DBF_IO io;
   FS_FILE *stream;
+  std::vector<unsigned char> window;
+  int64_t window_start = 0;   // archive offset of window[0]
+  size_t window_length = 0;   // bytes of the window that hold file data
+  int64_t position = -1;      // logical position; -1 until first asked of the backing file
 };
 
 struct ZipEntry {
@@ -74,22 +81,84 @@ ZipIo *Io(voidpf opaque) { return static_cast<ZipIo *>(opaque); }
 
 voidpf ZCALLBACK IoOpen(voidpf opaque, const void *, int) { return Io(opaque)->stream; }
 
+const size_t kWindowSize = 65536;
+
+// The logical position, taken from the backing file the first time.
+int64_t Position(ZipIo *io, voidpf stream) {
+  if (io->position < 0) io->position = io->io.tell(io->io.user, stream);
+  return io->position;
+}
+
+// Reads at the logical position straight from the backing file.
+size_t ReadDirect(ZipIo *io, voidpf stream, void *buffer, size_t size) {
+  if (io->io.seek(io->io.user, stream, io->position, DBF_IO_SEEK_SET) != 0) return 0;
+  return io->io.read(io->io.user, stream, buffer, size);
+}
+
 uLong ZCALLBACK IoRead(voidpf opaque, voidpf stream, void *buffer, uLong size) {
-  return static_cast<uLong>(Io(opaque)->io.read(Io(opaque)->io.user, stream, buffer, size));
+  ZipIo *io = Io(opaque);
+  if (Position(io, stream) < 0) return 0;
+  unsigned char *out = static_cast<unsigned char *>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    int64_t window_end = io->window_start + static_cast<int64_t>(io->window_length);
+    if (io->position >= io->window_start && io->position < window_end) {
+      size_t available = static_cast<size_t>(window_end - io->position);
+      size_t count = std::min<size_t>(available, size - done);
+      memcpy(out + done, io->window.data() + (io->position - io->window_start), count);
+      io->position += static_cast<int64_t>(count);
+      done += count;
+      continue;
+    }
+    if (size - done >= kWindowSize) {  // large reads skip the window
+      size_t got = ReadDirect(io, stream, out + done, size - done);
+      io->position += static_cast<int64_t>(got);
+      done += got;
+      break;
+    }
+    io->window.resize(kWindowSize);
+    io->window_length = ReadDirect(io, stream, io->window.data(), kWindowSize);
+    io->window_start = io->position;
+    if (io->window_length == 0) break;
+  }
+  return static_cast<uLong>(done);
 }
 
 uLong ZCALLBACK IoWrite(voidpf opaque, voidpf stream, const void *buffer, uLong size) {
-  return static_cast<uLong>(Io(opaque)->io.write(Io(opaque)->io.user, stream, buffer, size));
+  ZipIo *io = Io(opaque);
+  io->window_length = 0;  // what the window holds may be written over
+  if (Position(io, stream) < 0 || io->io.seek(io->io.user, stream, io->position, DBF_IO_SEEK_SET) != 0) return 0;
+  size_t written = io->io.write(io->io.user, stream, buffer, size);
+  io->position += static_cast<int64_t>(written);
+  return static_cast<uLong>(written);
 }
 
 ZPOS64_T ZCALLBACK IoTell(voidpf opaque, voidpf stream) {
-  int64_t position = Io(opaque)->io.tell(Io(opaque)->io.user, stream);
+  int64_t position = Position(Io(opaque), stream);
   return position < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(position);
 }
 
 long ZCALLBACK IoSeek(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin) {
+  ZipIo *io = Io(opaque);
   if (offset > static_cast<ZPOS64_T>(INT64_MAX)) return -1;
-  return Io(opaque)->io.seek(Io(opaque)->io.user, stream, static_cast<int64_t>(offset), origin) == 0 ? 0 : -1;
+  int64_t target = static_cast<int64_t>(offset);
+  switch (origin) {
+    case DBF_IO_SEEK_SET:
+      break;
+    case DBF_IO_SEEK_CUR:
+      if (Position(io, stream) < 0 || target > INT64_MAX - io->position) return -1;
+      target += io->position;
+      break;
+    case DBF_IO_SEEK_END:
+      if (io->io.seek(io->io.user, stream, target, DBF_IO_SEEK_END) != 0) return -1;
+      target = io->io.tell(io->io.user, stream);
+      break;
+    default:
+      return -1;
+  }
+  if (target < 0) return -1;
+  io->position = target;
+  return 0;
 }
 
 int ZCALLBACK IoClose(voidpf, voidpf) { return 0; }  // the file system closes its backing file itself
@@ -158,17 +227,33 @@ std::string EncodeName(const std::wstring &path, uLong *flags) {
   return fs_text::ToUtf8(name);
 }
 
+// Local time of an entry. mktime reads the time-zone file on every call, which dominated mounting archives of
+// many entries, so the start of the last hour asked for is kept: offsets only change on whole hours.
 int64_t FromDosTime(const tm_unz &date) {
+  struct HourCache {
+    uInt year = 0, month = 0, day = 0, hour = 0;
+    time_t start = static_cast<time_t>(-1);
+  };
+  thread_local HourCache cache;
   struct tm broken{};
-  broken.tm_sec = static_cast<int>(date.tm_sec);
-  broken.tm_min = static_cast<int>(date.tm_min);
-  broken.tm_hour = static_cast<int>(date.tm_hour);
   broken.tm_mday = static_cast<int>(date.tm_mday);
   broken.tm_mon = static_cast<int>(date.tm_mon);
   broken.tm_year = static_cast<int>(date.tm_year) - 1900;
   broken.tm_isdst = -1;
-  time_t seconds = mktime(&broken);
-  return seconds == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(seconds);
+  if (date.tm_min > 59 || date.tm_sec > 59) {  // let mktime carry odd values over
+    broken.tm_hour = static_cast<int>(date.tm_hour);
+    broken.tm_min = static_cast<int>(date.tm_min);
+    broken.tm_sec = static_cast<int>(date.tm_sec);
+    time_t seconds = mktime(&broken);
+    return seconds == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(seconds);
+  }
+  if (cache.start == static_cast<time_t>(-1) || cache.year != date.tm_year || cache.month != date.tm_mon ||
+      cache.day != date.tm_mday || cache.hour != date.tm_hour) {
+    broken.tm_hour = static_cast<int>(date.tm_hour);
+    cache = HourCache{date.tm_year, date.tm_mon, date.tm_mday, date.tm_hour, mktime(&broken)};
+    if (cache.start == static_cast<time_t>(-1)) return 0;
+  }
+  return static_cast<int64_t>(cache.start) + date.tm_min * 60 + date.tm_sec;
 }
 
 tm_zip ToDosTime(int64_t seconds) {
@@ -195,6 +280,8 @@ bool BuildTree(ZipFs *zip) {
   zip->tree = fs_tree_new();
   if (!zip->tree) return false;
   if (!zip->reader) return true;
+  unz_global_info64 global;
+  if (unzGetGlobalInfo64(zip->reader, &global) == UNZ_OK) fs_tree_reserve(zip->tree, global.number_entry);
   std::vector<char> name(kNameBufferSize + 1);
   for (int status = unzGoToFirstFile(zip->reader); status == UNZ_OK; status = unzGoToNextFile(zip->reader)) {
     unz_file_info64 info;
