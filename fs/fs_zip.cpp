@@ -53,6 +53,7 @@ struct ZipFs {
   bool file_open = false;
   bool empty = false;                      // a reader of an archive without entries (no minizip handle)
   int level = 9;
+  uint64_t entries_written = 0;            // writer: entries begun
 };
 
 struct ZipFile {
@@ -554,6 +555,7 @@ bool AddEntry(ZipFs *zip, const std::wstring &path, const FS_FIND *record, bool 
                               folder ? 0 : Z_DEFLATED, level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                               nullptr, 0, 0, flags, large ? 1 : 0) != ZIP_OK)
     return false;
+  zip->entries_written++;
   find.creation_time = find.access_time = find.write_time;
   std::wstring tree_path = path + (folder ? L"\\." : L"");
   fs_tree_add(zip->tree, tree_path.c_str(), tree_path.size(), &find);
@@ -626,12 +628,50 @@ FS_HANDLE *ZipMount(FS_FILE *file, const FS_OPTIONS *options) {
   return fs;
 }
 
+void PutLittleEndian(unsigned char *out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; i++) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The minizip of this platform writes the entry count of the end record capped at 65,535 and no zip64
+// records when there are more entries, so other readers stop at entry 65,535. This replaces the end record
+// it wrote (no comment) with the zip64 end record, its locator and the end record pointing to them.
+bool AddZip64EndRecords(ZipIo *io, uint64_t entries) {
+  const int64_t kEndRecordSize = 22;
+  FS_FILE *file = io->stream;
+  int64_t size = fs_file_size(file);
+  unsigned char end[kEndRecordSize];
+  if (size < kEndRecordSize || fs_file_seek(file, size - kEndRecordSize, FS_SEEK_SET) != 0 ||
+      fs_file_read(file, end, sizeof end) != sizeof end || memcmp(end, "PK\x05\x06", 4) != 0)
+    return false;
+  uint32_t directory_size = end[12] | end[13] << 8 | end[14] << 16 | static_cast<uint32_t>(end[15]) << 24;
+  uint32_t directory_offset = end[16] | end[17] << 8 | end[18] << 16 | static_cast<uint32_t>(end[19]) << 24;
+  int64_t record_offset = size - kEndRecordSize;
+  unsigned char tail[56 + 20 + kEndRecordSize] = {};
+  unsigned char *record = tail, *locator = tail + 56, *last = tail + 76;
+  memcpy(record, "PK\x06\x06", 4);
+  PutLittleEndian(record + 4, 44, 8);            // size of the rest of the record
+  PutLittleEndian(record + 12, 45, 2);           // made by: zip64 format
+  PutLittleEndian(record + 14, 45, 2);           // needed to extract
+  PutLittleEndian(record + 24, entries, 8);      // entries on this disc
+  PutLittleEndian(record + 32, entries, 8);      // entries in all
+  PutLittleEndian(record + 40, directory_size, 8);
+  PutLittleEndian(record + 48, directory_offset, 8);
+  memcpy(locator, "PK\x06\x07", 4);
+  PutLittleEndian(locator + 8, static_cast<uint64_t>(record_offset), 8);
+  PutLittleEndian(locator + 16, 1, 4);           // discs in all
+  memcpy(last, end, kEndRecordSize);
+  PutLittleEndian(last + 8, 0xFFFF, 2);          // counts are in the zip64 record
+  PutLittleEndian(last + 10, 0xFFFF, 2);
+  return fs_file_seek(file, record_offset, FS_SEEK_SET) == 0 && fs_file_write(file, tail, sizeof tail) == sizeof tail;
+}
+
 FS_FILE *ZipClose(FS_HANDLE *fs) {
   ZipFs *zip = Data(fs);
   FS_FILE *backing = fs->backing;
   bool failed = false;
   if (zip->reader) unzClose(zip->reader);
   if (zip->archive) failed = zipClose(zip->archive, nullptr) != ZIP_OK;
+  if (zip->archive && !failed && zip->entries_written > 0xFFFF) failed = !AddZip64EndRecords(&zip->io, zip->entries_written);
   fs_tree_free(zip->tree);
   delete zip;
   return failed ? fs_handle_drop_backing(fs) : backing;

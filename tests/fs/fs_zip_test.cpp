@@ -149,6 +149,28 @@ TEST(FsZip, WrittenArchivePassesUnzipAndReadsBack) {
   fs_release(zip);
 }
 
+// More entries than the end record can count: other readers need the zip64 end records.
+TEST(FsZip, ArchiveOfMoreThan65535EntriesPassesUnzip) {
+  Library library;
+  const int kEntries = 65536 + 10;
+  FS_HANDLE *zip = fs_open(library.lib(), &fs_zip_class, nullptr, Wide(library.Work("many.zip")).c_str(),
+                           FS_MODE_CREATE_WRITE, nullptr);
+  ASSERT_NE(nullptr, zip);
+  for (int i = 0; i < kEntries; i++) {
+    FS_FILE *file = fs_open_file(zip, (L"F" + std::to_wstring(i)).c_str(), FS_MODE_CREATE_WRITE, nullptr);
+    ASSERT_NE(nullptr, file);
+    fs_file_close(file);
+  }
+  fs_release(zip);
+
+  EXPECT_EQ(0, fs_test::Run("unzip -tqq " + library.Work("many.zip")));
+  zip = OpenZip(library, library.Work("many.zip"));
+  ASSERT_NE(nullptr, zip);
+  FS_FIND find;
+  EXPECT_EQ(0, fs_stat(zip, (L"F" + std::to_wstring(kEntries - 1)).c_str(), &find));
+  fs_release(zip);
+}
+
 TEST(FsZip, TreeCopiedIntoANewArchivePassesUnzip) {
   Library library;
   MakeSourceTree(library);
