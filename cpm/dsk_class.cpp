@@ -343,7 +343,7 @@ FS_DIR *DskOpenFolder(FS_HANDLE *fs, const wchar_t *path) {
   const FS_TREE *tree = Tree(fs);
   const int folder = tree ? fs_tree_lookup(tree, path) : -1;
   const FS_TREE_NODE *node = fs_tree_node(tree, folder);
-  if (!node || !(node->find.attributes & FS_ATTR_FOLDER)) return nullptr;
+  if (!node || !(node->attributes & FS_ATTR_FOLDER)) return nullptr;
   Listing *listing = static_cast<Listing *>(calloc(1, sizeof(Listing)));
   if (!listing) return nullptr;
   for (int child = node->first_child; child >= 0; child = fs_tree_node(tree, child)->next_sibling) listing->count++;
@@ -356,7 +356,7 @@ FS_DIR *DskOpenFolder(FS_HANDLE *fs, const wchar_t *path) {
   }
   int index = 0;
   for (int child = node->first_child; child >= 0; child = fs_tree_node(tree, child)->next_sibling)
-    listing->records[index++] = fs_tree_node(tree, child)->find;
+    fs_tree_find(tree, child, &listing->records[index++]);
   return dir;
 }
 

@@ -11,6 +11,8 @@
 //   and frees the file. A folder listing built with fs_dir_new holds one too.
 #pragma once
 
+#include <string>
+
 #include "fs/fs.h"
 
 // One slot per operation; a null slot means "not supported".
@@ -134,12 +136,18 @@ int fs_copy_text(wchar_t *out, size_t size, const wchar_t *text);
 
 // ---- Folder tree of flat-listed classes ------------------------------------------------------------------------
 //
-// Node 0 is the root folder. Each node is a find record (its name is the last component) plus the index of its
+// Node 0 is the root folder. Each node holds a find record (its name is the last component) plus the index of its
 // first child and next sibling (-1: none). Folders named by paths but without entries of their own become
 // folder nodes. Names compare like fs_path_compare; "/" and "\" both separate.
 
 struct FS_TREE_NODE {
-  FS_FIND find;
+  // The entry's find record, kept without its fixed name buffer (archives can have many thousands of nodes).
+  uint32_t attributes;
+  int64_t creation_time;
+  int64_t access_time;
+  int64_t write_time;
+  int64_t size;
+  std::wstring name;
   int first_child;
   int next_sibling;
 };
@@ -154,6 +162,8 @@ void fs_tree_reserve(FS_TREE *tree, size_t entries);
 int fs_tree_add(FS_TREE *tree, const wchar_t *path, size_t length, const FS_FIND *find);
 int fs_tree_lookup(const FS_TREE *tree, const wchar_t *path);  // null or "" gives 0; -1 when missing
 const FS_TREE_NODE *fs_tree_node(const FS_TREE *tree, int index);
+// The whole find record of a node. 0 or -1.
+int fs_tree_find(const FS_TREE *tree, int index, FS_FIND *find);
 int fs_tree_count(const FS_TREE *tree);
 int fs_tree_stat(const FS_TREE *tree, const wchar_t *path, FS_FIND *find);  // 0 or -1
 // A listing of the folder's children; the tree must outlive the listing.

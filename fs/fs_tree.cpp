@@ -50,8 +50,7 @@ FS_TREE *fs_tree_new(void) {
   FS_TREE *tree = new (std::nothrow) FS_TREE;
   if (!tree) return nullptr;
   FS_TREE_NODE root{};
-  root.find.attributes = FS_ATTR_FOLDER;
-  root.find.size = 0;
+  root.attributes = FS_ATTR_FOLDER;
   root.first_child = -1;
   root.next_sibling = -1;
   tree->nodes.push_back(root);
@@ -68,14 +67,22 @@ void fs_tree_reserve(FS_TREE *tree, size_t entries) {
   tree->children.reserve(entries + 1);
 }
 
+// Copies a find record into a node, all but the name.
+static void SetRecord(FS_TREE_NODE *node, const FS_FIND &find) {
+  node->attributes = find.attributes;
+  node->creation_time = find.creation_time;
+  node->access_time = find.access_time;
+  node->write_time = find.write_time;
+  node->size = find.size;
+}
+
 static int AppendChild(FS_TREE *tree, int parent, const std::wstring &name, const FS_FIND &find) {
-  FS_TREE_NODE node{};
-  node.find = find;
-  fs_copy_text(node.find.name, FS_MAX_PATH + 1, name.substr(0, FS_MAX_PATH).c_str());
+  int index = static_cast<int>(tree->nodes.size());
+  FS_TREE_NODE &node = tree->nodes.emplace_back();
+  SetRecord(&node, find);
+  node.name = name.substr(0, FS_MAX_PATH);
   node.first_child = -1;
   node.next_sibling = -1;
-  int index = static_cast<int>(tree->nodes.size());
-  tree->nodes.push_back(node);
   tree->last_child.push_back(-1);
   int previous = tree->last_child[parent];
   if (previous < 0)
@@ -115,7 +122,7 @@ int fs_tree_add(FS_TREE *tree, const wchar_t *path, size_t length, const FS_FIND
       implicit.attributes = FS_ATTR_FOLDER;
       implicit.creation_time = implicit.access_time = implicit.write_time = find->write_time;
       child = AppendChild(tree, at, parts[i], implicit);
-    } else if (!(tree->nodes[child].find.attributes & FS_ATTR_FOLDER)) {
+    } else if (!(tree->nodes[child].attributes & FS_ATTR_FOLDER)) {
       return -1;  // a file of that name is in the way
     }
     at = child;
@@ -123,11 +130,8 @@ int fs_tree_add(FS_TREE *tree, const wchar_t *path, size_t length, const FS_FIND
   int existing = FindChild(tree, at, parts.back());
   if (existing < 0) return AppendChild(tree, at, parts.back(), record);
   FS_TREE_NODE &node = tree->nodes[existing];
-  if (!(node.find.attributes & FS_ATTR_FOLDER) || !(record.attributes & FS_ATTR_FOLDER)) return -1;
-  wchar_t name[FS_MAX_PATH + 1];
-  wcscpy(name, node.find.name);
-  node.find = record;  // a folder's own entry after one of its files: take the entry's record
-  wcscpy(node.find.name, name);
+  if (!(node.attributes & FS_ATTR_FOLDER) || !(record.attributes & FS_ATTR_FOLDER)) return -1;
+  SetRecord(&node, record);  // a folder's own entry after one of its files: take the entry's record
   return existing;
 }
 
@@ -136,11 +140,11 @@ int fs_tree_lookup(const FS_TREE *tree, const wchar_t *path) {
   if (!path || !*path) return 0;
   size_t length = wcslen(path);
   int whole = FindChild(tree, 0, std::wstring(path, length));
-  if (whole >= 0 && (tree->nodes[whole].find.attributes & FS_ATTR_UNSAFE_NAME)) return whole;
+  if (whole >= 0 && (tree->nodes[whole].attributes & FS_ATTR_UNSAFE_NAME)) return whole;
   int at = 0;
   for (const std::wstring &part : Components(path, length, nullptr)) {
     at = FindChild(tree, at, part);
-    if (at < 0 || (tree->nodes[at].find.attributes & FS_ATTR_UNSAFE_NAME)) return -1;
+    if (at < 0 || (tree->nodes[at].attributes & FS_ATTR_UNSAFE_NAME)) return -1;
   }
   return at;
 }
@@ -150,13 +154,24 @@ const FS_TREE_NODE *fs_tree_node(const FS_TREE *tree, int index) {
   return &tree->nodes[index];
 }
 
+int fs_tree_find(const FS_TREE *tree, int index, FS_FIND *find) {
+  const FS_TREE_NODE *node = fs_tree_node(tree, index);
+  if (!node || !find) return -1;
+  find->attributes = node->attributes;
+  find->creation_time = node->creation_time;
+  find->access_time = node->access_time;
+  find->write_time = node->write_time;
+  find->size = node->size;
+  fs_copy_text(find->name, FS_MAX_PATH + 1, node->name.c_str());
+  return 0;
+}
+
 int fs_tree_count(const FS_TREE *tree) { return tree ? static_cast<int>(tree->nodes.size()) : 0; }
 
 int fs_tree_stat(const FS_TREE *tree, const wchar_t *path, FS_FIND *find) {
   int index = fs_tree_lookup(tree, path);
   if (index < 0) return -1;
-  if (find) *find = tree->nodes[index].find;
-  return 0;
+  return find ? fs_tree_find(tree, index, find) : 0;
 }
 
 namespace {
@@ -169,9 +184,8 @@ struct TreeListing {
 int TreeListingNext(FS_DIR *dir, FS_FIND *find) {
   TreeListing *listing = static_cast<TreeListing *>(dir->data);
   if (listing->next < 0) return -1;
-  const FS_TREE_NODE &node = listing->tree->nodes[listing->next];
-  *find = node.find;
-  listing->next = node.next_sibling;
+  fs_tree_find(listing->tree, listing->next, find);
+  listing->next = listing->tree->nodes[listing->next].next_sibling;
   return 0;
 }
 
@@ -186,7 +200,7 @@ const FS_DIR_OPS kTreeListingOps = {
 
 FS_DIR *fs_tree_open_folder(FS_HANDLE *fs, const FS_TREE *tree, const wchar_t *path) {
   int index = fs_tree_lookup(tree, path);
-  if (index < 0 || !(tree->nodes[index].find.attributes & FS_ATTR_FOLDER)) return nullptr;
+  if (index < 0 || !(tree->nodes[index].attributes & FS_ATTR_FOLDER)) return nullptr;
   TreeListing *listing = new (std::nothrow) TreeListing{tree, tree->nodes[index].first_child};
   if (!listing) return nullptr;
   FS_DIR *dir = fs_dir_new(fs, &kTreeListingOps, path, listing);
@@ -198,7 +212,7 @@ void fs_tree_count_entries(const FS_TREE *tree, int64_t *folders, int64_t *files
   int64_t folder_count = 0, file_count = 0;
   if (tree)
     for (size_t i = 1; i < tree->nodes.size(); i++)
-      (tree->nodes[i].find.attributes & FS_ATTR_FOLDER ? folder_count : file_count)++;
+      (tree->nodes[i].attributes & FS_ATTR_FOLDER ? folder_count : file_count)++;
   if (folders) *folders = folder_count;
   if (files) *files = file_count;
 }

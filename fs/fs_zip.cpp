@@ -300,7 +300,7 @@ bool BuildTree(ZipFs *zip) {
     find.size = folder ? 0 : static_cast<int64_t>(info.uncompressed_size);
     int node = fs_tree_add(zip->tree, path.c_str(), path.size(), &find);
     if (node < 0) continue;
-    if (fs_tree_node(zip->tree, node)->find.attributes & FS_ATTR_FOLDER) continue;
+    if (fs_tree_node(zip->tree, node)->attributes & FS_ATTR_FOLDER) continue;
     ZipEntry entry{};
     unzGetFilePos64(zip->reader, &entry.position);
     zip->entries[node] = entry;
@@ -484,7 +484,7 @@ FS_FILE *OpenForReading(FS_HANDLE *fs, ZipFs *zip, const wchar_t *path) {
   if (!data) return nullptr;
   data->zip = zip;
   data->entry = entry->second;
-  data->record = fs_tree_node(zip->tree, node)->find;
+  fs_tree_find(zip->tree, node, &data->record);
   bool encrypted = data->record.attributes & FS_ATTR_ENCRYPTED;
   const wchar_t *password = encrypted ? fs_lib_default_password(fs->lib) : nullptr;
   if (password) data->password = fs_text::ToUtf8(password);
