@@ -8,7 +8,7 @@
 #include <wx/config.h>
 #include <wx/string.h>
 
-static const int kDriverCount = 10;
+#include "emu/drivers/driver_registry.h"
 
 struct DriverOption {
   wxString path;
@@ -21,7 +21,7 @@ struct FolderOption {
 };
 
 struct OptionBlock {
-  std::array<DriverOption, kDriverCount> drivers;
+  std::array<DriverOption, EMU_DRIVER_COUNT> drivers;  // by registry index
   FolderOption screenshots, maps, snapshots;
   FolderOption fourth{wxString(), false};
   std::array<int, 5> scales{100, 100, 100, 100, 100};
