@@ -59,9 +59,17 @@ TEST(StringTable, FrenchCatalogueKeepsItemsAndFormats) {
         << source;
     EXPECT_EQ(source.rfind("\"{", 0) == 0, translation.rfind("\"{", 0) == 0) << source;
   }
-  int sources = 0;
-  for (int number = 1; number <= 84; ++number) sources += StringSource(number) != nullptr;
-  for (int number = 1; number <= 33; ++number) sources += WidgetStringSource(number) != nullptr;
-  // Every text of both tables is translated; one text stands in both tables.
-  EXPECT_EQ(translated, sources - 1);
+  EXPECT_GT(translated, 0);
+  // Every text of both tables is translated.
+  auto translates = [&](const char *source) {
+    wxString quoted = wxString::FromUTF8(source);
+    quoted.Replace("\\", "\\\\");
+    quoted.Replace("\"", "\\\"");
+    quoted.Replace("\n", "\\n");
+    std::string entry = "msgid \"" + quoted.utf8_string() + "\"\nmsgstr \"";
+    size_t found = po.find(entry);
+    return found != std::string::npos && po.compare(found + entry.size(), 1, "\"") != 0;
+  };
+  for (int number = 1; number <= 84; ++number) EXPECT_TRUE(translates(StringSource(number))) << number;
+  for (int number = 1; number <= 33; ++number) EXPECT_TRUE(translates(WidgetStringSource(number))) << number;
 }
