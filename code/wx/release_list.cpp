@@ -1,7 +1,9 @@
 #include "code/wx/release_list.h"
 
 #include <cstdio>
+#include <iterator>
 
+#include <wx/arrstr.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/tokenzr.h>
@@ -13,6 +15,22 @@ namespace {
 
 enum WidgetText { TEXT_HEADINGS = 22, TEXT_KINDS = 23, TEXT_COMPARISON = 24 };
 const char *const kKindNames[] = {"Stable", "Beta", "Preview", "Beta/preview"};
+
+// Text with "&", "<", ">" and '"' written as character entities.
+wxString EscapeHtml(const wxString &text) {
+  wxString escaped;
+  escaped.reserve(text.length());
+  for (wxUniChar character : text) {
+    switch (character.GetValue()) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += character;
+    }
+  }
+  return escaped;
+}
 
 wxArrayString WidgetItems(int number) { return wxSplit(GetWidgetString(number), '|', '\\'); }
 
@@ -82,21 +100,6 @@ void WriteLine(wxString *page, int depth, const wxString &text) {
 }
 
 }  // namespace
-
-wxString EscapeHtml(const wxString &text) {
-  wxString escaped;
-  escaped.reserve(text.length());
-  for (wxUniChar character : text) {
-    switch (character.GetValue()) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += character;
-    }
-  }
-  return escaped;
-}
 
 wxOperatingSystemId ReleaseSystem(const wxString &name) {
   if (name.IsSameAs("Windows", false)) return wxOS_WINDOWS_NT;

@@ -30,6 +30,3 @@ wxOperatingSystemId ReleaseSystem(const wxString &name);
 // escaped; a link is only made for an http or https address.
 wxString ReleaseTablePage(const std::vector<ReleaseRecord> &releases, const wxDateTime &build_day,
                           wxOperatingSystemId running_os);
-
-// Text with "&", "<", ">" and '"' written as character entities.
-wxString EscapeHtml(const wxString &text);

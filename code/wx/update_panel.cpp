@@ -40,9 +40,8 @@ bool CUpdatePanel::Create(wxWindow *parent) {
   if (!wxXmlResource::Get()->LoadPanel(this, parent, "panel_update")) return false;
   m_html = XRCCTRL(*this, "html", wxHtmlWindow);
   m_recheck = XRCCTRL(*this, "download", wxButton);
-  if (!m_html || !m_recheck) return false;
-  m_status = new wxStaticText(this, wxID_ANY, wxString());
-  if (wxSizer *row = m_recheck->GetContainingSizer()) row->Insert(0, m_status, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  m_status = XRCCTRL(*this, "status", wxStaticText);
+  if (!m_html || !m_recheck || !m_status) return false;
   m_build_day = ProgramBuildDay();
   m_download = std::make_unique<host::HttpDownload>();
   m_recheck->Bind(wxEVT_BUTTON, &CUpdatePanel::OnRecheck, this);
@@ -65,7 +64,7 @@ void CUpdatePanel::OnRecheck(wxCommandEvent &) { Check(); }
 void CUpdatePanel::Check() {
   if (m_checking) return;
   host::HttpRequest request;
-  request.url = m_address.utf8_str();
+  request.url = m_address.utf8_string();
   request.connect_timeout_seconds = m_timeout_seconds;
   request.idle_timeout_seconds = m_timeout_seconds;
   // The worker hands the result to the interface thread; a result still queued when the panel goes

@@ -32,9 +32,10 @@ class LuaSession {
   bool TakeResult(Result *result);
 
   // Most characters of untaken text before print waits.
-  static const size_t kOutputLimit = 64 * 1024;
+  static constexpr size_t kOutputLimit = 64 * 1024;
+
+  struct Core;  // the state shared with the worker thread and Lua's callbacks
 
  private:
-  struct Core;
   std::shared_ptr<Core> m_core;
 };

@@ -153,7 +153,7 @@ void LuaTextCtrl::PasteText(const wxString &text) {
 }
 
 bool LuaTextCtrl::StartChunk(const wxString &text, RunKind kind) {
-  if (!m_session || !m_session->Start(std::string(text.utf8_str()))) return false;
+  if (!m_session || !m_session->Start(text.utf8_string())) return false;
   m_run_kind = kind;
   m_output_timer.Start(kOutputIntervalMs);
   if (m_on_run_state) m_on_run_state(true);

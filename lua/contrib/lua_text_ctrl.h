@@ -34,7 +34,7 @@ class LuaTextCtrl : public TerminalTextCtrl {
   void SetAutoPair(bool on) { m_auto_pair = on; }
 
   // Interval at which the output of a running chunk is fetched.
-  static const int kOutputIntervalMs = 40;
+  static constexpr int kOutputIntervalMs = 40;
 
  private:
   enum class RunKind { Line, Paste };

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "http_test_server.h"
 #include "platform/http_download.h"

@@ -199,7 +199,7 @@ TEST_F(XrcTest, NamedControlsAndCommandsArePresent) {
       {"wxDialog", "about", {"app", "copyright", "license", "build", "notebook"}, {}},
       {"wxDialog", "messagebox", {"check", "wxID_YES", "wxID_NO", "wxID_CANCEL"}, {}},
       {"wxDialog", "switchwindow", {"list"}, {}},
-      {"wxPanel", "panel_update", {"html", "download"}, {}},
+      {"wxPanel", "panel_update", {"html", "download", "status"}, {}},
       {"wxPanel", "panel_about", {"html"}, {}},
       {"wxPanel", "panel_addremove",
        {"title", "wxID_ADD", "wxID_REMOVE", "wxID_YESTOALL", "wxID_CLEAR", "wxID_DEFAULT", "wxID_UP", "wxID_DOWN"},
