@@ -1,33 +1,40 @@
 #include "gui_test_support.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/event.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 namespace test_support {
 
+// A nested event loop that looks at `stop` between events; Yield would not return while a window keeps
+// events coming (a running console refills itself).
+static bool RunLoopUntil(const std::function<bool()> &stop, std::chrono::steady_clock::time_point give_up) {
+  bool reached = false;
+  wxEventLoop loop;
+  wxEventLoopActivator activate(&loop);
+  wxTimer check;
+  check.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+    reached = stop();
+    if (reached || std::chrono::steady_clock::now() > give_up) loop.Exit();
+  });
+  check.Start(5);
+  loop.Run();
+  return reached;
+}
+
 bool SpinUntil(const std::function<bool()> &done) {
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    wxTheApp->Yield(true);
-    wxTheApp->ProcessPendingEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  if (done()) return true;
+  return RunLoopUntil(done, std::chrono::steady_clock::now() + std::chrono::minutes(1));
 }
 
 void Spin() {
-  for (int i = 0; i < 5; ++i) {
-    wxTheApp->Yield(true);
-    wxTheApp->ProcessPendingEvents();
-  }
+  RunLoopUntil([] { return false; }, std::chrono::steady_clock::now() + std::chrono::milliseconds(60));
 }
 
 void PressKey(wxWindow *window, int key_code, int modifiers) {
@@ -38,7 +45,7 @@ void PressKey(wxWindow *window, int key_code, int modifiers) {
   down.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
   down.m_altDown = (modifiers & wxMOD_ALT) != 0;
   bool printable = key_code >= 32 && key_code != WXK_DELETE && key_code < WXK_START;
-  down.m_uniChar = printable ? static_cast<wxChar>(key_code) : WXK_NONE;
+  down.m_uniChar = printable ? static_cast<wxChar>(key_code) : static_cast<wxChar>(WXK_NONE);
   if (window->GetEventHandler()->ProcessEvent(down)) return;
   wxKeyEvent character(down);
   character.SetEventType(wxEVT_CHAR);
@@ -53,13 +60,8 @@ void SaveScreenshot(const std::string &name) {
   const char *folder = getenv("KESTROM_TEST_SCREENSHOTS");
   if (!folder || !*folder) return;
   Spin();
-  wxScreenDC screen;
-  wxSize size = screen.GetSize();
-  wxBitmap shot(size);
-  wxMemoryDC memory(shot);
-  memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  memory.SelectObject(wxNullBitmap);
-  shot.SaveFile(std::string(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+  std::string command = "xwd -root -silent | convert xwd:- '" + std::string(folder) + "/" + name + ".png'";
+  if (std::system(command.c_str()) != 0) fprintf(stderr, "screenshot %s failed\n", name.c_str());
 }
 
 }  // namespace test_support

@@ -22,7 +22,8 @@ void PressKey(wxWindow *window, int key_code, int modifiers = 0);
 // Types each character of `text`.
 void TypeText(wxWindow *window, const wxString &text);
 
-// With KESTROM_TEST_SCREENSHOTS set to a folder, saves the test display there as NAME.png.
+// With KESTROM_TEST_SCREENSHOTS set to a folder, saves the test display there as NAME.png (needs xwd and
+// ImageMagick's convert; for looking at windows by hand).
 void SaveScreenshot(const std::string &name);
 
 }  // namespace test_support

@@ -18,6 +18,7 @@ const int kStopCheckInterval = 1000;
 // How long closing waits for a stopped chunk before leaving it to finish alone.
 const auto kCloseWait = std::chrono::milliseconds(500);
 
+// UTF-8 when the bytes are UTF-8, otherwise Latin-1 (each byte its own code point).
 std::wstring DecodeText(const char *text, size_t length) {
   std::wstring decoded;
   size_t wide = wxConvUTF8.ToWChar(nullptr, 0, text, length);
@@ -25,8 +26,7 @@ std::wstring DecodeText(const char *text, size_t length) {
     decoded.resize(wide);
     wxConvUTF8.ToWChar(decoded.data(), wide, text, length);
   } else {
-    decoded.assign(text, text + length);  // Latin-1: each byte is its own code point
-    for (wchar_t &character : decoded) character = static_cast<unsigned char>(character);
+    for (size_t i = 0; i < length; ++i) decoded += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
   }
   std::erase_if(decoded, [](wchar_t c) { return c < 32 && c != L'\n' && c != L'\t'; });
   return decoded;
@@ -65,25 +65,30 @@ LuaSession::Core *CoreOf(lua_State *state) {
   return static_cast<LuaSession::Core *>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
-// Lua's own print, with the text going to the session's output. Lua errors unwind with longjmp, so
-// nothing here owns memory until every call that can fail is done.
+// Lua's own print, with the text going to the session's output; each argument is decoded on its own.
+// Lua errors unwind with longjmp, so nothing owns memory until every call that can fail is done.
 int Print(lua_State *state) {
   int count = lua_gettop(state);
-  luaL_checkstack(state, 2 * count + 2, "too many arguments to print");
+  luaL_checkstack(state, count + 2, "too many arguments to print");
   lua_getglobal(state, "tostring");
   int tostring = lua_gettop(state);
   for (int i = 1; i <= count; ++i) {
-    if (i > 1) lua_pushliteral(state, "\t");
     lua_pushvalue(state, tostring);
     lua_pushvalue(state, i);
     lua_call(state, 1, 1);
-    if (!lua_isstring(state, -1)) return luaL_error(state, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
+    if (!lua_isstring(state, -1))
+      return luaL_error(state, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
+    lua_tolstring(state, -1, nullptr);  // a number becomes its text here, where an error may still unwind
   }
-  lua_pushliteral(state, "\n");
-  lua_concat(state, lua_gettop(state) - tostring);
-  size_t length = 0;
-  const char *line = lua_tolstring(state, -1, &length);
-  CoreOf(state)->Write(DecodeText(line, length));
+  std::wstring line;
+  for (int i = 1; i <= count; ++i) {
+    size_t length = 0;
+    const char *text = lua_tolstring(state, tostring + i, &length);
+    if (i > 1) line += L'\t';
+    line += DecodeText(text, length);
+  }
+  line += L'\n';
+  CoreOf(state)->Write(std::move(line));
   return 0;
 }
 

@@ -32,7 +32,7 @@ class LuaSession {
   bool TakeResult(Result *result);
 
   // Most characters of untaken text before print waits.
-  static constexpr size_t kOutputLimit = 64 * 1024;
+  static constexpr size_t kOutputLimit = 16 * 1024;
 
   struct Core;  // the state shared with the worker thread and Lua's callbacks
 

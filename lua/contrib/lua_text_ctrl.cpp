@@ -20,8 +20,6 @@ void LuaTextCtrl::AttachState(LuaSession *session) {
   AppendOutput(LUA_RELEASE "\n");
 }
 
-bool LuaTextCtrl::IsRunning() const { return m_session && m_session->Running(); }
-
 void LuaTextCtrl::StopRun() {
   if (m_session) m_session->Stop();
 }
@@ -155,14 +153,18 @@ void LuaTextCtrl::PasteText(const wxString &text) {
 bool LuaTextCtrl::StartChunk(const wxString &text, RunKind kind) {
   if (!m_session || !m_session->Start(text.utf8_string())) return false;
   m_run_kind = kind;
-  m_output_timer.Start(kOutputIntervalMs);
+  m_running = true;
+  m_output_timer.StartOnce(kOutputIntervalMs);
   if (m_on_run_state) m_on_run_state(true);
   return true;
 }
 
+// The timer is armed again only after the output is shown, so that however slowly the window takes
+// text, keys and other events get their turn between two fetches.
 void LuaTextCtrl::OnOutputTimer(wxTimerEvent &) {
   FetchOutput();
   FinishRun();
+  if (m_running) m_output_timer.StartOnce(kOutputIntervalMs);
 }
 
 void LuaTextCtrl::FetchOutput() {
@@ -175,6 +177,7 @@ void LuaTextCtrl::FinishRun() {
   if (!m_session->TakeResult(&result)) return;
   m_output_timer.Stop();
   FetchOutput();
+  m_running = false;
   if (!result.ok) {
     wxString message = wxString::FromUTF8(result.error);
     if (message.empty()) message = wxString::From8BitData(result.error.c_str());

@@ -25,7 +25,8 @@ class LuaTextCtrl : public TerminalTextCtrl {
   void PasteText(const wxString &text);
   // Asks the running chunk to end.
   void StopRun();
-  bool IsRunning() const;
+  // True from the start of a chunk until its end has been shown.
+  bool IsRunning() const { return m_running; }
 
   // Called with true when a chunk starts and with false when it has ended and its output is shown.
   void SetRunStateHandler(std::function<void(bool running)> handler) { m_on_run_state = std::move(handler); }
@@ -58,6 +59,7 @@ class LuaTextCtrl : public TerminalTextCtrl {
   size_t m_history_position = 0;
   bool m_auto_pair = true;
   RunKind m_run_kind = RunKind::Line;
+  bool m_running = false;
   wxTimer m_output_timer;
   std::function<void(bool)> m_on_run_state;
 };

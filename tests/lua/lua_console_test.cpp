@@ -97,7 +97,7 @@ TEST_F(LuaConsoleTest, ErrorsShowAsLinesAndTheConsoleGoesOn) {
       {"x = = 1", "[string \"x = = 1\"]:1: unexpected symbol near '='\n"},
       {"error('boom')", "[string \"error('boom')\"]:1: boom\n"},
       {"print(nil + 1)", "[string \"print(nil + 1)\"]:1: attempt to perform arithmetic on a nil value\n"},
-      {"calc.add('x')", "bad argument #1 to 'add' (number expected, got string)\n"},
+      {"calc.add('x')", "[string \"calc.add('x')\"]:1: bad argument #1 to 'add' (number expected, got string)\n"},
       {"print('after')", "after\n"},
   };
   for (const Case &c : cases) EXPECT_EQ(Enter(c.line), c.output) << c.line;
@@ -204,7 +204,7 @@ TEST_F(LuaConsoleTest, EndlessOutputStaysResponsiveAndStops) {
   PressKey(m_text, WXK_ESCAPE);
   ASSERT_TRUE(SpinUntil([&] { return !m_text->IsRunning(); }));
   test_support::Spin();
-  EXPECT_TRUE(m_text->GetValue().EndsWith(": interrupted\n")) << m_text->GetValue().Right(200);
+  EXPECT_TRUE(m_text->GetValue().EndsWith("\ninterrupted\n")) << m_text->GetValue().Right(200);
   EXPECT_EQ(m_frame->GetTitle(), "Lua terminal");
   EXPECT_LE(m_text->GetLastPosition(), TerminalTextCtrl::kMaxCharacters + 200);
   EXPECT_EQ(Enter("print(n > 1000)"), "true\n");
@@ -216,11 +216,15 @@ TEST_F(LuaConsoleTest, ClosingWhileRunning) {
   TypeText(m_text, "while true do end");
   PressKey(m_text, WXK_RETURN);
   ASSERT_TRUE(m_text->IsRunning());
+  bool destroyed = false;
+  m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent &event) {
+    destroyed = destroyed || event.GetEventObject() == m_frame;
+    event.Skip();
+  });
   wxCommandEvent close(wxEVT_MENU, wxID_CLOSE);
   m_frame->GetEventHandler()->ProcessEvent(close);
-  m_frame = nullptr;  // closed and destroyed by the toolkit
-  test_support::Spin();
-  EXPECT_EQ(wxTopLevelWindows.GetCount(), 0u);
+  EXPECT_TRUE(SpinUntil([&] { return destroyed; }));
+  m_frame = nullptr;
 }
 
 }  // namespace

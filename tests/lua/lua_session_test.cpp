@@ -22,7 +22,7 @@ std::wstring RunToEnd(LuaSession *session, LuaSession::Result *result) {
   }
 }
 
-std::wstring Run(LuaSession *session, const std::string &chunk, LuaSession::Result *result) {
+std::wstring RunChunk(LuaSession *session, const std::string &chunk, LuaSession::Result *result) {
   EXPECT_TRUE(session->Start(chunk)) << chunk;
   return RunToEnd(session, result);
 }
@@ -30,13 +30,13 @@ std::wstring Run(LuaSession *session, const std::string &chunk, LuaSession::Resu
 TEST(LuaSession, RunsChunksAndCollectsPrint) {
   LuaSession session;
   LuaSession::Result result;
-  EXPECT_EQ(Run(&session, "x = 6 * 7 print(x, 'a', nil, true)", &result), L"42\ta\tnil\ttrue\n");
+  EXPECT_EQ(RunChunk(&session, "x = 6 * 7 print(x, 'a', nil, true)", &result), L"42\ta\tnil\ttrue\n");
   EXPECT_TRUE(result.ok);
   // The state lives on between chunks, with the standard libraries and calc.
-  EXPECT_EQ(Run(&session, "print(x + 1, string.rep('ab', 2), math.floor(2.5), calc.add(1, 2))", &result),
+  EXPECT_EQ(RunChunk(&session, "print(x + 1, string.rep('ab', 2), math.floor(2.5), calc.add(1, 2))", &result),
             L"43\tabab\t2\t3\n");
-  // Text that is not UTF-8 is taken as Latin-1; control characters other than tab and line feed go.
-  EXPECT_EQ(Run(&session, "print('caf\\233', 'caf\\195\\169', 'a\\1\\rb')", &result), L"caf\u00e9\tcaf\u00e9\tab\n");
+  // An argument that is not UTF-8 is taken as Latin-1; control characters other than tab and line feed go.
+  EXPECT_EQ(RunChunk(&session, "print('caf\\233', 'caf\\195\\169', 'a\\1\\rb')", &result), L"caf\u00e9\tcaf\u00e9\tab\n");
 }
 
 TEST(LuaSession, ErrorsComeBackAsMessages) {
@@ -47,19 +47,19 @@ TEST(LuaSession, ErrorsComeBackAsMessages) {
       {"x = = 1", "[string \"x = = 1\"]:1: unexpected symbol near '='"},
       {"error('boom')", "[string \"error('boom')\"]:1: boom"},
       {"local t = nil; t.x = 1", "[string \"local t = nil; t.x = 1\"]:1: attempt to index local 't' (a nil value)"},
-      {"print(setmetatable({}, {__tostring = function() return 1 end}))",
+      {"print(setmetatable({}, {__tostring = function() return {} end}))",
        "'tostring' must return a string to 'print'"},
       {"error({})", "(error object is not a string)"},
   };
   LuaSession session;
   for (const Case &c : cases) {
     LuaSession::Result result;
-    Run(&session, c.chunk, &result);
+    RunChunk(&session, c.chunk, &result);
     EXPECT_FALSE(result.ok) << c.chunk;
     EXPECT_NE(result.error.find(c.error), std::string::npos) << c.chunk << " gave " << result.error;
   }
   LuaSession::Result result;
-  EXPECT_EQ(Run(&session, "print('still here')", &result), L"still here\n");
+  EXPECT_EQ(RunChunk(&session, "print('still here')", &result), L"still here\n");
 }
 
 TEST(LuaSession, StopEndsEndlessChunks) {
@@ -79,7 +79,7 @@ TEST(LuaSession, StopEndsEndlessChunks) {
   }
   // A stop belongs to its run: the next chunk runs normally.
   LuaSession::Result result;
-  EXPECT_EQ(Run(&session, "print('next')", &result), L"next\n");
+  EXPECT_EQ(RunChunk(&session, "print('next')", &result), L"next\n");
   EXPECT_TRUE(result.ok);
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-const char kReleases[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char kReleases[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <kestrom version="1">
   <windows version="2.1" date="2024-05-01" url="https://example.org/kestrom-2.1.zip" name="Stable" os="Windows"/>
   <gtk version="2.1.3" date="2024-03-10" url="https://example.org/kestrom-2.1.3.tar.gz" name="beta" os="gtk"/>
@@ -37,7 +37,7 @@ const char kReleases[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <collection version="1.0" date="2024-06-01" url="https://example.org/c.zip" name="Games &amp; &lt;more&gt;"/>
   <odd version="3" date="2024-3-10" url="javascript:alert(1)" name="Nightly" os="Plan9"/>
 </kestrom>
-)";
+)xml";
 
 // The cells of the page's table, row by row.
 Rows TableOf(const wxString &page) {

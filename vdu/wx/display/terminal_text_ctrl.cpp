@@ -4,7 +4,11 @@
 
 TerminalTextCtrl::TerminalTextCtrl(wxWindow *parent, wxWindowID id)
     : wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_NOHIDESEL) {
-  SetFont(wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT));
+  wxFont font = wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT);
+  // Some desktops answer with their proportional font; then the toolkit's monospace family is used.
+  if (!font.IsFixedWidth())
+    font = wxFont(wxFontInfo(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize()).Family(wxFONTFAMILY_TELETYPE));
+  SetFont(font);
 }
 
 void TerminalTextCtrl::PutText(const wxString &text) {

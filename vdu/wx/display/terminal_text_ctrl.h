@@ -26,7 +26,7 @@ class TerminalTextCtrl : public wxTextCtrl {
   void EnsureLineStart();
 
   // Characters kept; past this, whole lines are removed from the top.
-  static constexpr long kMaxCharacters = 200000;
+  static constexpr long kMaxCharacters = 100000;
 
  private:
   void TrimToLimit();
