@@ -1,11 +1,14 @@
 #include "code/wx/update_panel.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/fs_mem.h>
 #include <wx/html/htmlwin.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
@@ -113,6 +116,20 @@ void CUpdatePanel::ShowPage(const wxString &page) {
   wxMemoryFSHandler::AddFileWithMimeType(kPageName, bytes.data(), bytes.length(), "text/html");
   m_html->LoadPage(wxString("memory:") + kPageName);
   wxMemoryFSHandler::RemoveFile(kPageName);
+  FitTable();
+}
+
+// Widens the dialog so that the whole table shows (longer words in some languages), within the display.
+void CUpdatePanel::FitTable() {
+  wxHtmlContainerCell *page = m_html->GetInternalRepresentation();
+  wxWindow *top = wxGetTopLevelParent(this);
+  if (!page || !top) return;
+  int missing = page->GetMaxTotalWidth() - m_html->GetClientSize().x;
+  if (missing <= 0) return;
+  wxSize size = top->GetSize();
+  size.x = std::min(size.x + missing + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X),
+                    wxSystemSettings::GetMetric(wxSYS_SCREEN_X) * 9 / 10);
+  top->SetSize(size);
 }
 
 void CUpdatePanel::OnLink(wxHtmlLinkEvent &event) {

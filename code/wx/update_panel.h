@@ -47,6 +47,7 @@ class CUpdatePanel : public wxPanel {
   void OnLink(wxHtmlLinkEvent &event);
   void OnFetched(const host::HttpResult &result);
   void ShowPage(const wxString &page);
+  void FitTable();
   void SetChecking(bool checking);
 
   wxHtmlWindow *m_html = nullptr;
