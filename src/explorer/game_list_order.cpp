@@ -78,8 +78,13 @@ void wxDataModelSorted::Sort(int column, bool ascending) {
     const unsigned int record = m_model->GetRecord(row);
     if (title_column && m_titles) {
       key.text = m_titles->Title(record);
-    } else if (kind == "long" || kind == "double") {
-      double number = 0;  // an empty value counts as 0
+    } else if (kind == "long") {
+      long number = 0;  // an empty value counts as 0
+      m_model->Table()->Read(record, static_cast<unsigned int>(field), &number);
+      key.number = static_cast<double>(number);
+      key.by_number = true;
+    } else if (kind == "double") {
+      double number = 0;
       m_model->Table()->Read(record, static_cast<unsigned int>(field), &number);
       key.number = number;
       key.by_number = true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/filename.h>
+
 #include "dbf/wx/dbase.h"
 #include "src/game_record.h"
 
@@ -22,6 +24,7 @@ inline bool WriteCatalogue(const std::string &folder, const std::vector<Row> &ro
     for (const std::string &name : fields) wanted = wanted || name == KestromTableSchema[i].name;
     if (wanted) schema.push_back(KestromTableSchema[i]);
   }
+  wxFileName::Mkdir(wxString::FromUTF8(folder), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   const std::string path = folder + "/kestrom.dbf";
   void *stream = dbf_stdio_io.open(nullptr, path.c_str(), DBF_IO_WRITE | DBF_IO_CREATE);
   wxDBaseFieldList list;
