@@ -463,7 +463,7 @@ void CExplorerFrame::LoadCollection() {
 void CExplorerFrame::OnOpenCollection(wxCommandEvent &) {
   if (IsUnattended()) return;
   wxFileDialog dialog(this, _("Open Collection"), wxFileName(m_startup.collection).GetPath(), wxString(),
-                      _("Collections (*.zip;kestrom.dbf;*.exp)|*.zip;*.ZIP;kestrom.dbf;KESTROM.DBF;*.exp") + "|" +
+                      _("Collections") + " (*.zip;kestrom.dbf;*.exp)|*.zip;*.ZIP;kestrom.dbf;KESTROM.DBF;*.exp|" +
                           GetWidgetString(32) + " (*)|*",
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return;
@@ -625,7 +625,6 @@ void CExplorerFrame::ApplyFilters() {
     else m_model->SetRowMap(FilterGameRecords(*m_model, group, m_filter, m_resources.get(), &m_titles.Lower()));
   }
   m_list->RowsChanged();
-  m_mgr.Update();
   UpdateStatus();
 }
 
