@@ -80,6 +80,7 @@ int emulator_init(CpcMachine *machine, const CpcMachineConfig *config, const Scr
   *machine = CpcMachine{};
   machine->reporter = config->reporter;
   machine->printer = config->printer;
+  machine->memory_config = config->memory;
   if (int error = memory_init(&machine->memory, &config->memory, &machine->reporter)) return error;
 
   const Z80Hooks hooks = {

@@ -45,6 +45,7 @@ struct CpcMachineConfig {
 struct CpcMachine {
   Z80Cpu cpu;
   CpcMemory memory;
+  CpcMemoryConfig memory_config;      // what the memory was built from (a snapshot of another model reads its ROM)
   GateArray ga;
   Crtc crtc;
   CpcScreen screen;

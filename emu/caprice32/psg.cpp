@@ -1,0 +1,287 @@
+#include "emu/caprice32/psg.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "emu/caprice32/machine.h"
+
+namespace {
+
+// Output level of the 16 amplitudes (full scale 65535); each serves two consecutive envelope steps.
+constexpr int32_t kAmplitudes[16] = {0,     836,   1212,  1773,  2619,  3875,  5397,  8823,
+                                     10392, 16706, 23339, 29292, 36969, 46421, 55195, 65535};
+// Stereo placement of channels A, B and C, out of 255.
+constexpr int kPlacementLeft[3] = {255, 170, 13};
+constexpr int kPlacementRight[3] = {13, 170, 255};
+constexpr uint8_t kRegisterMasks[14] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0x3F, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F};
+constexpr uint32_t kNoiseReset = 0xFFFF;
+constexpr double kChipTickHz = 125000.0;
+constexpr double kCpcClockAt100 = 4000000.0;
+
+int64_t Fixed(double value) { return int64_t(std::llround(value * 4294967296.0)); }
+
+uint16_t TonePeriod(const SoundChip *chip, int channel) {
+  return uint16_t(chip->regs[channel * 2] | (chip->regs[channel * 2 + 1] << 8));
+}
+uint16_t EnvelopePeriod(const SoundChip *chip) { return uint16_t(chip->regs[11] | (chip->regs[12] << 8)); }
+
+// Envelope shapes, grouped by how they move.
+enum EnvelopeMotion { DOWN_HOLD_LOW, UP_DROP_HOLD_LOW, SAW_DOWN, TRIANGLE_DOWN_FIRST, DOWN_HOLD_HIGH, SAW_UP,
+                      UP_HOLD_HIGH, TRIANGLE_UP_FIRST };
+constexpr EnvelopeMotion kShapeMotion[16] = {
+    DOWN_HOLD_LOW, DOWN_HOLD_LOW, DOWN_HOLD_LOW,       DOWN_HOLD_LOW,       UP_DROP_HOLD_LOW, UP_DROP_HOLD_LOW,
+    UP_DROP_HOLD_LOW, UP_DROP_HOLD_LOW, SAW_DOWN,      DOWN_HOLD_LOW,       TRIANGLE_DOWN_FIRST, DOWN_HOLD_HIGH,
+    SAW_UP,        UP_HOLD_HIGH,  TRIANGLE_UP_FIRST,   UP_DROP_HOLD_LOW};
+
+// One envelope step. `rising` is true while the envelope still moves in its first direction.
+void EnvelopeStep(SoundChip *chip) {
+  int &step = chip->envelope_step;
+  bool &first = chip->envelope_rising;
+  switch (kShapeMotion[chip->regs[13] & 15]) {
+    case DOWN_HOLD_LOW:
+      if (first && --step <= 0) step = 0, first = false;
+      break;
+    case UP_DROP_HOLD_LOW:
+      if (first) {
+        if (step >= 31) step = 0, first = false;
+        else ++step;
+      }
+      break;
+    case SAW_DOWN: step = step <= 0 ? 31 : step - 1; break;
+    case SAW_UP: step = step >= 31 ? 0 : step + 1; break;
+    case DOWN_HOLD_HIGH:
+      if (first) {
+        if (step <= 0) step = 31, first = false;
+        else --step;
+      }
+      break;
+    case UP_HOLD_HIGH:
+      if (first && ++step >= 31) step = 31, first = false;
+      break;
+    // Triangles: each end value is met twice, once at the end of a half and once at the start of the next.
+    case TRIANGLE_DOWN_FIRST:
+      if (first) {
+        if (step > 0) --step;
+        else first = false;
+      } else {
+        if (step < 31) ++step;
+        else first = true;
+      }
+      if (step > 31) step = 31;
+      break;
+    case TRIANGLE_UP_FIRST:
+      if (first) {
+        if (step < 31) ++step;
+        else first = false;
+      } else {
+        if (step > 0) --step;
+        else first = true;
+      }
+      if (step < 0) step = 0;
+      break;
+  }
+}
+
+// One tick of the chip at 125 kHz, mixed into the accumulators.
+inline void ChipTick(SoundChip *chip) {
+  for (int channel = 0; channel < 3; ++channel) {
+    if (++chip->tone_count[channel] >= TonePeriod(chip, channel)) {
+      chip->tone_count[channel] = 0;
+      chip->tone_output[channel] ^= 1;
+    }
+  }
+  ++chip->noise_count;
+  chip->noise_odd_tick = !chip->noise_odd_tick;
+  if (chip->noise_odd_tick && chip->noise_count >= 2u * chip->regs[6]) {
+    chip->noise_count = 0;
+    const uint32_t old = chip->noise_shift;
+    chip->noise_shift = ((old & 0xFFFF) << 1) | ((~(old >> 16) ^ (old >> 13)) & 1);
+  }
+  if (chip->envelope_count == 0) EnvelopeStep(chip);
+  if (++chip->envelope_count >= EnvelopePeriod(chip)) chip->envelope_count = 0;
+
+  const uint8_t mixer = chip->regs[7];
+  const bool noise = (chip->noise_shift >> 16) & 1;
+  const int step = chip->envelope_step < 0 ? 0 : chip->envelope_step > 31 ? 31 : chip->envelope_step;
+  for (int channel = 0; channel < 3; ++channel) {
+    const uint8_t amplitude = chip->regs[8 + channel];
+    const bool envelope = amplitude & 0x10;
+    bool tone = (mixer >> channel) & 1;
+    if (!tone) tone = (!envelope && TonePeriod(chip, channel) < 5) || chip->tone_output[channel];
+    if (!tone || (!((mixer >> (channel + 3)) & 1) && !noise)) continue;
+    if (envelope) {
+      chip->left_sum += chip->envelope_left[channel][step];
+      chip->right_sum += chip->envelope_right[channel][step];
+    } else {
+      chip->left_sum += chip->fixed_left[channel][amplitude & 15];
+      chip->right_sum += chip->fixed_right[channel][amplitude & 15];
+    }
+  }
+  if (chip->tape_input && *chip->tape_input) {
+    chip->left_sum += chip->click;
+    chip->right_sum += chip->click;
+  }
+  if (chip->settings.pp_device && chip->printer_latch) {
+    chip->left_sum += chip->dac[*chip->printer_latch];
+    chip->right_sum += chip->dac[*chip->printer_latch];
+  }
+}
+
+void BuildTables(SoundChip *chip) {
+  const SoundSettings &s = chip->settings;
+  int left_sum = 0, right_sum = 0, mono_sum = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    left_sum += kPlacementLeft[channel];
+    right_sum += kPlacementRight[channel];
+    mono_sum += kPlacementLeft[channel] + kPlacementRight[channel];
+  }
+  int sum = s.stereo ? (left_sum > right_sum ? left_sum : right_sum) : mono_sum;
+  if (sum < 1) sum = 1;
+  const double full_scale = s.bits16 ? 8355585.0 : 32385.0;  // 255 × 32767, 255 × 127
+  const double scale = full_scale / sum;
+  const double factor = std::exp(std::log(2.0) * s.volume / 100.0) - 1.0;
+  auto entry = [&](int32_t amplitude, int placement) {
+    const double level = std::round(std::round(double(amplitude) * placement / 255.0) / 65535.0 * scale);
+    return int32_t(std::lround(level * factor));
+  };
+  for (int channel = 0; channel < 3; ++channel) {
+    const int left = s.stereo ? kPlacementLeft[channel] : kPlacementLeft[channel] + kPlacementRight[channel];
+    const int right = s.stereo ? kPlacementRight[channel] : left;
+    for (int level = 0; level < 16; ++level) {
+      chip->fixed_left[channel][level] = entry(kAmplitudes[level], left);
+      chip->fixed_right[channel][level] = entry(kAmplitudes[level], right);
+    }
+    for (int step = 0; step < 32; ++step) {
+      chip->envelope_left[channel][step] = entry(kAmplitudes[step / 2], left);
+      chip->envelope_right[channel][step] = entry(kAmplitudes[step / 2], right);
+    }
+  }
+  chip->click = -int32_t(std::lround(factor * (s.bits16 ? 4096 : 16)));
+  for (int value = 0; value < 256; ++value)
+    chip->dac[value] = -int32_t(std::lround(factor * scale * ((255 - value) * 256 / 65535.0)));
+}
+
+template <typename T>
+void Put(uint8_t *out, T value) {
+  memcpy(out, &value, sizeof value);
+}
+
+int16_t Clamp16(int32_t value) { return int16_t(value < -32768 ? -32768 : value > 32767 ? 32767 : value); }
+// Unsigned 8-bit: the average offset by 0x80.
+uint8_t Offset8(int32_t value) { return uint8_t(value < -128 ? 0 : value > 127 ? 255 : value + 0x80); }
+
+int PsgPortTick(void *user, int cycles) { return psg_tick(static_cast<SoundChip *>(user), cycles); }
+void PsgPortWrite(void *user, uint8_t reg, uint8_t value) { psg_write_register(static_cast<SoundChip *>(user), reg, value); }
+uint8_t PsgPortRead(void *user, uint8_t reg) { return psg_read_register(static_cast<SoundChip *>(user), reg); }
+void PsgPortReset(void *user) { psg_reset(static_cast<SoundChip *>(user)); }
+
+}  // namespace
+
+void psg_init(SoundChip *chip, const SoundSettings *settings) {
+  SoundSettings s = *settings;
+  if (s.playback_rate < 0 || s.playback_rate > 4) s.playback_rate = 2;
+  if (s.volume < 0 || s.volume > 100) s.volume = 80;
+  if (s.speed < 2 || s.speed > 32) s.speed = 4;
+  chip->settings = s;
+  chip->rate = kSampleRates[s.playback_rate];
+  const double clock = s.speed * 25 / 100.0 * kCpcClockAt100;
+  chip->cycles_per_sample = Fixed(clock / chip->rate);
+  chip->ticks_per_sample = uint64_t(Fixed(kChipTickHz / chip->rate));
+  chip->block_samples = 1;
+  while (chip->block_samples < chip->rate / 50) chip->block_samples <<= 1;
+  chip->frame_bytes = (s.bits16 ? 2 : 1) * (s.stereo ? 2 : 1);
+  chip->buffer.assign(size_t(chip->block_samples) * size_t(chip->frame_bytes), s.bits16 ? 0 : 0x80);
+  chip->position = 0;
+  chip->cycle_count = 0;
+  chip->ticks_owed = 0;
+  chip->left_sum = chip->right_sum = 0;
+  chip->sum_ticks = 0;
+  BuildTables(chip);  // the registers are read as they stand at every tick: nothing derived needs rebuilding
+}
+
+void psg_reset(SoundChip *chip) {
+  memset(chip->regs, 0, sizeof chip->regs);
+  memset(chip->tone_count, 0, sizeof chip->tone_count);
+  memset(chip->tone_output, 0, sizeof chip->tone_output);
+  chip->noise_count = 0;
+  chip->noise_odd_tick = false;
+  chip->noise_shift = kNoiseReset;
+  chip->envelope_count = 0;
+  chip->envelope_step = 0;
+  chip->envelope_rising = false;
+  chip->left_sum = chip->right_sum = 0;
+  chip->sum_ticks = 0;
+  chip->cycle_count = 0;
+  chip->ticks_owed = 0;
+}
+
+void psg_write_register(SoundChip *chip, uint8_t reg, uint8_t value) {
+  if (reg >= 14) return;
+  chip->regs[reg] = value & kRegisterMasks[reg];
+  if (reg == 13) {
+    chip->envelope_step = (value & 4) ? -1 : 32;
+    chip->envelope_rising = true;
+    chip->envelope_count = 0;
+  }
+}
+
+uint8_t psg_read_register(const SoundChip *chip, uint8_t reg) { return reg < 16 ? chip->regs[reg] : 0xFF; }
+
+int psg_tick(SoundChip *chip, int cycles) {
+  chip->cycle_count += int64_t(cycles) << 32;
+  if ((chip->cycle_count >> 32) < (chip->cycles_per_sample >> 32)) return 0;
+  chip->cycle_count -= chip->cycles_per_sample;
+  return psg_sample(chip) ? Z80_EVENT_SOUND_BUFFER : 0;
+}
+
+bool psg_sample(SoundChip *chip) {
+  chip->ticks_owed += chip->ticks_per_sample;
+  const uint32_t ticks = uint32_t(chip->ticks_owed >> 32);
+  chip->ticks_owed &= 0xFFFFFFFFull;
+  for (uint32_t tick = 0; tick < ticks; ++tick) ChipTick(chip);
+  chip->sum_ticks += ticks;
+  if (chip->sum_ticks == 0) return false;  // below one tick: the sample waits for the next
+  const int32_t left = chip->left_sum / int32_t(chip->sum_ticks), right = chip->right_sum / int32_t(chip->sum_ticks);
+  chip->left_sum = chip->right_sum = 0;
+  chip->sum_ticks = 0;
+  uint8_t *out = chip->buffer.data() + chip->position;
+  if (chip->settings.bits16) {
+    Put(out, Clamp16(left));
+    if (chip->settings.stereo) Put(out + 2, Clamp16(right));
+  } else {
+    out[0] = Offset8(left);
+    if (chip->settings.stereo) out[1] = Offset8(right);
+  }
+  chip->position += size_t(chip->frame_bytes);
+  if (chip->position < chip->buffer.size()) return false;
+  chip->position = 0;
+  return true;
+}
+
+void psg_attach(SoundChip *chip, CpcMachine *machine) {
+  machine->ppi.sound = SoundChipPort{
+      .write_register = PsgPortWrite,
+      .read_register = PsgPortRead,
+      .reset = PsgPortReset,
+      .tick = PsgPortTick,
+      .user = chip,
+  };
+  chip->tape_input = &machine->ppi.tape_input;
+  chip->printer_latch = &machine->printer_latch;
+}
+
+uint8_t psg_envelope_direction(const SoundChip *chip) {
+  const int shape = chip->regs[13] & 15;
+  if (chip->envelope_rising) return (shape >= 4 && shape <= 7) || shape >= 12 ? 1 : 0xFF;
+  if (shape == 8 || shape == 14) return 0xFF;
+  if (shape == 10 || shape == 12) return 1;
+  return 0;
+}
+
+void psg_set_envelope(SoundChip *chip, int step, uint8_t direction) {
+  const int shape = chip->regs[13] & 15;
+  chip->envelope_step = step < 0 ? 0 : step > 31 ? 31 : step;
+  if (direction == 1) chip->envelope_rising = (shape >= 4 && shape <= 7) || shape >= 13;
+  else if (direction == 0xFF) chip->envelope_rising = shape <= 3 || (shape >= 9 && shape <= 11);
+  else chip->envelope_rising = false;
+}
