@@ -39,7 +39,7 @@ TEST(EngineToolMediaTest, SoundCommandsGiveTheirToneOrNoise) {
     ASSERT_EQ(run.status, 0) << run.err;
     const sound_test::Measure measure = sound_test::MeasureWav(folder.File("sound.wav"));
     ASSERT_TRUE(measure.ok) << measure.error;
-    EXPECT_NEAR(measure.duration, 5.0, 0.001);
+    EXPECT_NEAR(measure.duration, 5.0, 0.021) << "whole frames: the last one may pass the limit";
     if (test.frequency) {
       EXPECT_NEAR(measure.dominant, test.frequency, test.frequency * 0.01);
       EXPECT_GT(measure.dominant_share, 0.5) << "one clear tone";
@@ -54,7 +54,7 @@ TEST(EngineToolMediaTest, SnapshotSavedAfterTypingContinuesInAFreshRun) {
   ScratchFolder folder;
   const std::string program = "10 MODE 2:FOR I=1 TO 300:PRINT I*I;:NEXT\nRUN";
   ToolRun first = RunEngineTool("--type " + Quote(program) +
-                                    " --unthrottled --seconds 5 --save-snapshot typed.sna --text",
+                                    " --unthrottled --seconds 8 --save-snapshot typed.sna --text",
                                 folder);
   ASSERT_EQ(first.status, 0) << first.err;
   ToolRun second = RunEngineTool("--snapshot typed.sna --unthrottled --frames 300 --text", folder);
