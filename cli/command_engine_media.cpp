@@ -126,9 +126,13 @@ void SoundBuffer(void *user, const SoundChip *chip, const uint8_t *samples, size
   WindowHost *host = static_cast<WindowHost *>(user);
   if (host->media->wav.empty()) return;
   if (!host->wav_open) {
+    if (!host->error.empty()) return;
     host->wav_open = wav_open(&host->wav, host->media->wav, chip->rate, chip->settings.stereo ? 2 : 1,
                               chip->settings.bits16 ? 16 : 8);
-    if (!host->wav_open) return;
+    if (!host->wav_open) {
+      host->error = "cannot write " + host->media->wav;
+      return;
+    }
   }
   wav_append(&host->wav, samples, size);
 }
@@ -335,6 +339,9 @@ int RunEngineWindow(const EngineMedia &media, const CpcMachineConfig &machine, i
   int result = engine_run(&config, int(argv.size()), argv.data());
   engine_set_host(nullptr);
   if (host.wav_open && !wav_close(&host.wav) && host.error.empty()) host.error = "cannot write " + media.wav;
+  // Without an audio device the engine runs silent: there are no samples to write.
+  if (result == 0 && !media.wav.empty() && !host.wav_open && host.error.empty())
+    host.error = "no samples for " + media.wav + ": the audio device could not be opened";
   if (result != 0) return Fail("the engine did not start");
   if (!host.error.empty()) return Fail(host.error);
   if (media.stats) PrintStats(host.stats);

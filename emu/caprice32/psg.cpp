@@ -23,7 +23,22 @@ int64_t Fixed(double value) { return int64_t(std::llround(value * 4294967296.0))
 uint16_t TonePeriod(const SoundChip *chip, int channel) {
   return uint16_t(chip->regs[channel * 2] | (chip->regs[channel * 2 + 1] << 8));
 }
-uint16_t EnvelopePeriod(const SoundChip *chip) { return uint16_t(chip->regs[11] | (chip->regs[12] << 8)); }
+
+// The register values as the tick uses them.
+void Refresh(SoundChip *chip) {
+  const uint8_t mixer = chip->regs[7];
+  for (int channel = 0; channel < 3; ++channel) {
+    const uint8_t amplitude = chip->regs[8 + channel];
+    chip->tone_period[channel] = TonePeriod(chip, channel);
+    chip->uses_envelope[channel] = (amplitude & 0x10) != 0;
+    chip->tone_always_on[channel] =
+        ((mixer >> channel) & 1) || (!chip->uses_envelope[channel] && chip->tone_period[channel] < 5);
+    chip->noise_ignored[channel] = (mixer >> (channel + 3)) & 1;
+    chip->level_left[channel] = chip->fixed_left[channel][amplitude & 15];
+    chip->level_right[channel] = chip->fixed_right[channel][amplitude & 15];
+  }
+  chip->envelope_period = uint16_t(chip->regs[11] | (chip->regs[12] << 8));
+}
 
 // Envelope shapes, grouped by how they move.
 enum EnvelopeMotion { DOWN_HOLD_LOW, UP_DROP_HOLD_LOW, SAW_DOWN, TRIANGLE_DOWN_FIRST, DOWN_HOLD_HIGH, SAW_UP,
@@ -85,7 +100,7 @@ void EnvelopeStep(SoundChip *chip) {
 // One tick of the chip at 125 kHz, mixed into the accumulators.
 inline void ChipTick(SoundChip *chip) {
   for (int channel = 0; channel < 3; ++channel) {
-    if (++chip->tone_count[channel] >= TonePeriod(chip, channel)) {
+    if (++chip->tone_count[channel] >= chip->tone_period[channel]) {
       chip->tone_count[channel] = 0;
       chip->tone_output[channel] ^= 1;
     }
@@ -98,33 +113,32 @@ inline void ChipTick(SoundChip *chip) {
     chip->noise_shift = ((old & 0xFFFF) << 1) | ((~(old >> 16) ^ (old >> 13)) & 1);
   }
   if (chip->envelope_count == 0) EnvelopeStep(chip);
-  if (++chip->envelope_count >= EnvelopePeriod(chip)) chip->envelope_count = 0;
+  if (++chip->envelope_count >= chip->envelope_period) chip->envelope_count = 0;
 
-  const uint8_t mixer = chip->regs[7];
-  const bool noise = (chip->noise_shift >> 16) & 1;
-  const int step = chip->envelope_step < 0 ? 0 : chip->envelope_step > 31 ? 31 : chip->envelope_step;
+  const uint8_t noise = (chip->noise_shift >> 16) & 1;
+  int32_t left = 0, right = 0;
   for (int channel = 0; channel < 3; ++channel) {
-    const uint8_t amplitude = chip->regs[8 + channel];
-    const bool envelope = amplitude & 0x10;
-    bool tone = (mixer >> channel) & 1;
-    if (!tone) tone = (!envelope && TonePeriod(chip, channel) < 5) || chip->tone_output[channel];
-    if (!tone || (!((mixer >> (channel + 3)) & 1) && !noise)) continue;
-    if (envelope) {
-      chip->left_sum += chip->envelope_left[channel][step];
-      chip->right_sum += chip->envelope_right[channel][step];
+    if (!((chip->tone_always_on[channel] | chip->tone_output[channel]) & (chip->noise_ignored[channel] | noise)))
+      continue;
+    if (chip->uses_envelope[channel]) {
+      const int step = chip->envelope_step < 0 ? 0 : chip->envelope_step > 31 ? 31 : chip->envelope_step;
+      left += chip->envelope_left[channel][step];
+      right += chip->envelope_right[channel][step];
     } else {
-      chip->left_sum += chip->fixed_left[channel][amplitude & 15];
-      chip->right_sum += chip->fixed_right[channel][amplitude & 15];
+      left += chip->level_left[channel];
+      right += chip->level_right[channel];
     }
   }
   if (chip->tape_input && *chip->tape_input) {
-    chip->left_sum += chip->click;
-    chip->right_sum += chip->click;
+    left += chip->click;
+    right += chip->click;
   }
   if (chip->settings.pp_device && chip->printer_latch) {
-    chip->left_sum += chip->dac[*chip->printer_latch];
-    chip->right_sum += chip->dac[*chip->printer_latch];
+    left += chip->dac[*chip->printer_latch];
+    right += chip->dac[*chip->printer_latch];
   }
+  chip->left_sum += left;
+  chip->right_sum += right;
 }
 
 void BuildTables(SoundChip *chip) {
@@ -196,11 +210,13 @@ void psg_init(SoundChip *chip, const SoundSettings *settings) {
   chip->ticks_owed = 0;
   chip->left_sum = chip->right_sum = 0;
   chip->sum_ticks = 0;
-  BuildTables(chip);  // the registers are read as they stand at every tick: nothing derived needs rebuilding
+  BuildTables(chip);
+  Refresh(chip);
 }
 
 void psg_reset(SoundChip *chip) {
   memset(chip->regs, 0, sizeof chip->regs);
+  Refresh(chip);
   memset(chip->tone_count, 0, sizeof chip->tone_count);
   memset(chip->tone_output, 0, sizeof chip->tone_output);
   chip->noise_count = 0;
@@ -213,11 +229,13 @@ void psg_reset(SoundChip *chip) {
   chip->sum_ticks = 0;
   chip->cycle_count = 0;
   chip->ticks_owed = 0;
+  if (chip->due) *chip->due = int32_t(chip->cycles_per_sample >> 32);
 }
 
 void psg_write_register(SoundChip *chip, uint8_t reg, uint8_t value) {
   if (reg >= 14) return;
   chip->regs[reg] = value & kRegisterMasks[reg];
+  Refresh(chip);
   if (reg == 13) {
     chip->envelope_step = (value & 4) ? -1 : 32;
     chip->envelope_rising = true;
@@ -229,9 +247,14 @@ uint8_t psg_read_register(const SoundChip *chip, uint8_t reg) { return reg < 16 
 
 int psg_tick(SoundChip *chip, int cycles) {
   chip->cycle_count += int64_t(cycles) << 32;
-  if ((chip->cycle_count >> 32) < (chip->cycles_per_sample >> 32)) return 0;
-  chip->cycle_count -= chip->cycles_per_sample;
-  return psg_sample(chip) ? Z80_EVENT_SOUND_BUFFER : 0;
+  int events = 0;
+  const int64_t whole = chip->cycles_per_sample >> 32;
+  while ((chip->cycle_count >> 32) >= whole) {
+    chip->cycle_count -= chip->cycles_per_sample;
+    if (psg_sample(chip)) events = Z80_EVENT_SOUND_BUFFER;
+  }
+  if (chip->due) *chip->due = int32_t(whole - (chip->cycle_count >> 32));
+  return events;
 }
 
 bool psg_sample(SoundChip *chip) {
@@ -268,6 +291,9 @@ void psg_attach(SoundChip *chip, CpcMachine *machine) {
   };
   chip->tape_input = &machine->ppi.tape_input;
   chip->printer_latch = &machine->printer_latch;
+  chip->due = &machine->sound_due;
+  machine->sound_pending = 0;
+  machine->sound_due = int32_t((chip->cycles_per_sample >> 32) - (chip->cycle_count >> 32));
 }
 
 uint8_t psg_envelope_direction(const SoundChip *chip) {

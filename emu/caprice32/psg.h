@@ -27,6 +27,13 @@ struct SoundSettings {
 struct SoundChip {
   // Registers
   uint8_t regs[16];
+  // Register values as the tick uses them, refreshed on every register write
+  uint16_t tone_period[3];
+  uint16_t envelope_period;
+  uint8_t tone_always_on[3];          // tone disabled, or a fixed level with a period below 5
+  uint8_t noise_ignored[3];           // noise disabled for the channel
+  uint8_t uses_envelope[3];
+  int32_t level_left[3], level_right[3];  // the fixed level's entries
   // Synthesizer
   uint16_t tone_count[3];
   uint8_t tone_output[3];             // 0 or 1
@@ -58,6 +65,7 @@ struct SoundChip {
   // Inputs mixed in
   const bool *tape_input;             // cassette input level, or null
   const uint8_t *printer_latch;       // printer port, or null
+  int32_t *due;                       // where the machine keeps the cycles until the next sample, or null
 };
 
 // Sets up the chip for the settings: timing, level tables and an empty buffer of one block; the registers keep
@@ -71,7 +79,7 @@ void psg_write_register(SoundChip *chip, uint8_t reg, uint8_t value);
 uint8_t psg_read_register(const SoundChip *chip, uint8_t reg);
 
 // Counts `cycles` processor cycles and makes the samples that fall into them: Z80_EVENT_SOUND_BUFFER when the
-// buffer became full, else 0.
+// buffer became full, else 0. Updates *due (when attached) with the cycles until the next sample.
 int psg_tick(SoundChip *chip, int cycles);
 // One sample: the chip ticks owed, their average written into the buffer. True when the buffer became full.
 bool psg_sample(SoundChip *chip);

@@ -318,6 +318,13 @@ int tape_insert_voc(Tape *tape, const char *path) { return InsertFile(tape, path
 int tape_insert(Tape *tape, const char *path) {
   const size_t length = strlen(path);
   if (length >= 3 && !strcasecmp(path + length - 3, "voc")) return tape_insert_voc(tape, path);
+  // A file taken out of an archive has a temporary name: its signature tells a VOC file.
+  char signature[kVocSignatureSize] = {};
+  if (FILE *file = fopen(path, "rb")) {
+    const size_t got = fread(signature, 1, sizeof signature, file);
+    fclose(file);
+    if (got == sizeof signature && !memcmp(signature, kVocSignature, kVocSignatureSize)) return tape_insert_voc(tape, path);
+  }
   return tape_insert_cdt(tape, path);
 }
 

@@ -57,7 +57,7 @@ struct Tape {
 int tape_insert_cdt(Tape *tape, const char *path);
 // Inserts a VOC file, converted to one direct-recording block.
 int tape_insert_voc(Tape *tape, const char *path);
-// Either, by the name's last three letters ("voc" or anything else as CDT).
+// Either: a name ending in "voc" or a file with the VOC signature is a VOC file, anything else a CDT file.
 int tape_insert(Tape *tape, const char *path);
 // The same from memory (the tests build small images this way).
 int tape_insert_cdt_buffer(Tape *tape, const uint8_t *bytes, size_t size);

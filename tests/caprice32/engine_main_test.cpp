@@ -247,26 +247,38 @@ TEST(EngineMainTest, SnapshotKeysSaveAndLoadTheMachine) {
                                                          "Load Snapshot CPC Snapshots (*.sna)"}));
 }
 
-TEST(EngineMainTest, SnapshotAndTapeComeFromTheArgumentsAndThePlayKeysToggleTheTape) {
-  EngineRun run;
-  std::string screen;
-  std::vector<int> play;
+TEST(EngineMainTest, SnapshotAndTapeComeFromTheArgumentsOrTheConfigurationAndThePlayKeysToggleTheTape) {
   const std::string media = test_support::SharedFile("testdata/media/");
-  int result = run.Run("", {media + "sna/cpcrogue.sna", media + "cdt/cpcrogue.cdt"},
-                       [&](CpcMachine *machine, uint64_t frame) {
-                         const Tape *tape = static_cast<const Tape *>(machine->tape.user);
-                         if (frame >= 2 && frame <= 5) play.push_back(tape && tape_inserted(tape) ? tape->play : -1);
-                         if (frame == 2) PostKeyRelease(SDLK_F3, KMOD_LCTRL);
-                         if (frame == 3) PostKeyRelease(SDLK_F3);  // without Ctrl or Shift: nothing
-                         if (frame == 4) PostKeyRelease(SDLK_F3, KMOD_LSHIFT);
-                         if (frame == 60) {
-                           screen = ScreenText(machine);
-                           PostKeyRelease(SDLK_F10);
-                         }
-                       });
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(play, (std::vector<int>{0, 16, 16, 0}));
-  EXPECT_NE(screen.find("PRESS ENTER TO START"), std::string::npos) << screen;
+  const struct {
+    const char *name;
+    std::string config;
+    std::vector<std::string> arguments;
+  } setups[] = {
+      {"arguments", "", {media + "sna/cpcrogue.sna", media + "cdt/cpcrogue.cdt"}},
+      {"configuration",
+       "[file]\nsnap_path=" + media + "sna\nsnap_file=cpcrogue.sna\ntape_path=" + media + "cdt\ntape_file=cpcrogue.cdt\n",
+       {}},
+  };
+  for (const auto &setup : setups) {
+    SCOPED_TRACE(setup.name);
+    EngineRun run;
+    std::string screen;
+    std::vector<int> play;
+    int result = run.Run(setup.config, setup.arguments, [&](CpcMachine *machine, uint64_t frame) {
+      const Tape *tape = static_cast<const Tape *>(machine->tape.user);
+      if (frame >= 2 && frame <= 5) play.push_back(tape && tape_inserted(tape) ? tape->play : -1);
+      if (frame == 2) PostKeyRelease(SDLK_F3, KMOD_LCTRL);
+      if (frame == 3) PostKeyRelease(SDLK_F3);  // without Ctrl or Shift: nothing
+      if (frame == 4) PostKeyRelease(SDLK_F3, KMOD_LSHIFT);
+      if (frame == 60) {
+        screen = ScreenText(machine);
+        PostKeyRelease(SDLK_F10);
+      }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(play, (std::vector<int>{0, 16, 16, 0}));
+    EXPECT_NE(screen.find("PRESS ENTER TO START"), std::string::npos) << screen;
+  }
 }
 
 TEST(EngineMainTest, SoundPacesTheMachineAndItsAbsenceDoesNotStopIt) {

@@ -92,6 +92,13 @@ TEST(TapeTest, VocBecomesOneBitPerSampleAtItsRate) {
   ASSERT_EQ(pulses.size(), 2u + 8u + 2u);
   const uint8_t levels[8] = {0x80, 0, 0x80, 0, 0x80, 0, 0, 0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(pulses[2 + size_t(i)], (Pulse{359, levels[i]})) << i;
+
+  // Taken out of an archive under a temporary name, the file is still known by its signature.
+  test_support::ScratchFolder folder;
+  ASSERT_TRUE(test_support::WriteWholeFile(folder.File("tmA1b2C3"), std::string(voc.begin(), voc.end())));
+  Tape unnamed{};
+  ASSERT_EQ(tape_insert(&unnamed, folder.File("tmA1b2C3").c_str()), TAPE_OK);
+  EXPECT_EQ(Play(&unnamed), pulses);
 }
 
 TEST(TapeTest, BadTapesAreRefusedOrPlayedSafely) {
