@@ -27,5 +27,8 @@ best_factor() {
 
 silent=$(best_factor)
 sound=$(best_factor --sound)
+# The same with a tone and noise sounding on all three channels for most of the run.
+playing=$(best_factor --sound --type $'10 SOUND 1,142,200,15:SOUND 2,239,200,12:SOUND 4,90,200,10,0,0,9:GOTO 10\nRUN')
 echo "engine speed factor (6128, ${seconds} s, best of ${runs}): ${silent}x real time silent (target 40x)," \
-  "${sound}x with sound (target 80x)"
+  "${sound}x with the sound chip making samples at the Ready prompt (target 80x), ${playing}x with all three" \
+  "channels sounding"

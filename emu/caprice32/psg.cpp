@@ -38,6 +38,8 @@ void Refresh(SoundChip *chip) {
     chip->level_right[channel] = chip->fixed_right[channel][amplitude & 15];
   }
   chip->envelope_period = uint16_t(chip->regs[11] | (chip->regs[12] << 8));
+  const uint8_t shape = chip->regs[13];
+  chip->envelope_repeats = shape == 8 || shape == 10 || shape == 12 || shape == 14;
 }
 
 // Envelope shapes, grouped by how they move.
@@ -97,48 +99,115 @@ void EnvelopeStep(SoundChip *chip) {
   }
 }
 
-// One tick of the chip at 125 kHz, mixed into the accumulators.
-inline void ChipTick(SoundChip *chip) {
+// The level each channel adds while it sounds: its fixed level, or the envelope's at the current step.
+void ChannelLevels(const SoundChip *chip, int32_t left[3], int32_t right[3]) {
+  const int step = chip->envelope_step < 0 ? 0 : chip->envelope_step > 31 ? 31 : chip->envelope_step;
   for (int channel = 0; channel < 3; ++channel) {
-    if (++chip->tone_count[channel] >= chip->tone_period[channel]) {
-      chip->tone_count[channel] = 0;
-      chip->tone_output[channel] ^= 1;
-    }
+    left[channel] = chip->uses_envelope[channel] ? chip->envelope_left[channel][step] : chip->level_left[channel];
+    right[channel] = chip->uses_envelope[channel] ? chip->envelope_right[channel][step] : chip->level_right[channel];
   }
-  ++chip->noise_count;
-  chip->noise_odd_tick = !chip->noise_odd_tick;
-  if (chip->noise_odd_tick && chip->noise_count >= 2u * chip->regs[6]) {
-    chip->noise_count = 0;
-    const uint32_t old = chip->noise_shift;
-    chip->noise_shift = ((old & 0xFFFF) << 1) | ((~(old >> 16) ^ (old >> 13)) & 1);
-  }
-  if (chip->envelope_count == 0) EnvelopeStep(chip);
-  if (++chip->envelope_count >= chip->envelope_period) chip->envelope_count = 0;
+}
 
-  const uint8_t noise = (chip->noise_shift >> 16) & 1;
-  int32_t left = 0, right = 0;
-  for (int channel = 0; channel < 3; ++channel) {
-    if (!((chip->tone_always_on[channel] | chip->tone_output[channel]) & (chip->noise_ignored[channel] | noise)))
-      continue;
-    if (chip->uses_envelope[channel]) {
-      const int step = chip->envelope_step < 0 ? 0 : chip->envelope_step > 31 ? 31 : chip->envelope_step;
-      left += chip->envelope_left[channel][step];
-      right += chip->envelope_right[channel][step];
-    } else {
-      left += chip->level_left[channel];
-      right += chip->level_right[channel];
+// Adds the channels' sums and, for every tick, the cassette click and the printer DAC (they only change between
+// samples).
+void AddExtras(SoundChip *chip, uint32_t ticks, int32_t left, int32_t right) {
+  int32_t extra = 0;
+  if (chip->tape_input && *chip->tape_input) extra += chip->click;
+  if (chip->settings.pp_device && chip->printer_latch) extra += chip->dac[*chip->printer_latch];
+  chip->left_sum += left + extra * int32_t(ticks);
+  chip->right_sum += right + extra * int32_t(ticks);
+}
+
+// Moves a counter that restarts when it reaches `period` on by `ticks` ticks; returns how often it restarted.
+uint32_t AdvanceCounter(uint16_t *count, uint16_t period, uint32_t ticks) {
+  uint32_t restarts = 0;
+  while (ticks) {
+    const uint32_t to_restart = uint32_t(*count) + 1 >= period ? 1 : uint32_t(period) - *count;
+    if (to_restart > ticks) {
+      *count = uint16_t(*count + ticks);
+      break;
+    }
+    ticks -= to_restart;
+    *count = 0;
+    ++restarts;
+  }
+  return restarts;
+}
+
+// Whether every channel adds nothing however its tone and noise stand, and the envelope rests: the ticks then
+// only move the counters on.
+bool Silent(const SoundChip *chip) {
+  for (int channel = 0; channel < 3; ++channel)
+    if (chip->uses_envelope[channel] || chip->level_left[channel] || chip->level_right[channel]) return false;
+  return !(chip->envelope_rising || chip->envelope_repeats);
+}
+
+void RunSilentTicks(SoundChip *chip, uint32_t ticks) {
+  for (int channel = 0; channel < 3; ++channel)
+    chip->tone_output[channel] ^= AdvanceCounter(&chip->tone_count[channel], chip->tone_period[channel], ticks) & 1;
+  const uint32_t noise_limit = 2u * chip->regs[6];
+  for (uint32_t tick = 0; tick < ticks; ++tick) {
+    ++chip->noise_count;
+    chip->noise_odd_tick = !chip->noise_odd_tick;
+    if (chip->noise_odd_tick && chip->noise_count >= noise_limit) {
+      chip->noise_count = 0;
+      const uint32_t old = chip->noise_shift;
+      chip->noise_shift = ((old & 0xFFFF) << 1) | ((~(old >> 16) ^ (old >> 13)) & 1);
     }
   }
-  if (chip->tape_input && *chip->tape_input) {
-    left += chip->click;
-    right += chip->click;
+  AdvanceCounter(&chip->envelope_count, chip->envelope_period, ticks);
+}
+
+// Runs `ticks` ticks of the chip at 125 kHz and adds their levels to the accumulators. The state lives in locals
+// for the run (this is the engine's hottest loop after the CRTC).
+void RunTicks(SoundChip *chip, uint32_t ticks) {
+  if (Silent(chip)) {
+    RunSilentTicks(chip, ticks);
+    AddExtras(chip, ticks, 0, 0);
+    return;
   }
-  if (chip->settings.pp_device && chip->printer_latch) {
-    left += chip->dac[*chip->printer_latch];
-    right += chip->dac[*chip->printer_latch];
+  uint16_t count[3] = {chip->tone_count[0], chip->tone_count[1], chip->tone_count[2]};
+  uint8_t output[3] = {chip->tone_output[0], chip->tone_output[1], chip->tone_output[2]};
+  const uint16_t *period = chip->tone_period;
+  const uint8_t *always_on = chip->tone_always_on, *noise_ignored = chip->noise_ignored;
+  const uint32_t noise_limit = 2u * chip->regs[6];
+  const bool envelope_moves = chip->envelope_rising || chip->envelope_repeats;
+  int32_t level_left[3], level_right[3];
+  ChannelLevels(chip, level_left, level_right);
+  int32_t left = 0, right = 0;
+  for (uint32_t tick = 0; tick < ticks; ++tick) {
+    for (int channel = 0; channel < 3; ++channel) {
+      if (++count[channel] >= period[channel]) {
+        count[channel] = 0;
+        output[channel] ^= 1;
+      }
+    }
+    ++chip->noise_count;
+    chip->noise_odd_tick = !chip->noise_odd_tick;
+    if (chip->noise_odd_tick && chip->noise_count >= noise_limit) {
+      chip->noise_count = 0;
+      const uint32_t old = chip->noise_shift;
+      chip->noise_shift = ((old & 0xFFFF) << 1) | ((~(old >> 16) ^ (old >> 13)) & 1);
+    }
+    // A shape that has come to rest keeps its step: only moving envelopes need their routine.
+    if (chip->envelope_count == 0 && envelope_moves) {
+      EnvelopeStep(chip);
+      ChannelLevels(chip, level_left, level_right);
+    }
+    if (++chip->envelope_count >= chip->envelope_period) chip->envelope_count = 0;
+
+    const uint8_t noise = (chip->noise_shift >> 16) & 1;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int32_t sounding = -int32_t((always_on[channel] | output[channel]) & (noise_ignored[channel] | noise));
+      left += level_left[channel] & sounding;
+      right += level_right[channel] & sounding;
+    }
   }
-  chip->left_sum += left;
-  chip->right_sum += right;
+  for (int channel = 0; channel < 3; ++channel) {
+    chip->tone_count[channel] = count[channel];
+    chip->tone_output[channel] = output[channel];
+  }
+  AddExtras(chip, ticks, left, right);
 }
 
 void BuildTables(SoundChip *chip) {
@@ -261,7 +330,7 @@ bool psg_sample(SoundChip *chip) {
   chip->ticks_owed += chip->ticks_per_sample;
   const uint32_t ticks = uint32_t(chip->ticks_owed >> 32);
   chip->ticks_owed &= 0xFFFFFFFFull;
-  for (uint32_t tick = 0; tick < ticks; ++tick) ChipTick(chip);
+  RunTicks(chip, ticks);
   chip->sum_ticks += ticks;
   if (chip->sum_ticks == 0) return false;  // below one tick: the sample waits for the next
   const int32_t left = chip->left_sum / int32_t(chip->sum_ticks), right = chip->right_sum / int32_t(chip->sum_ticks);

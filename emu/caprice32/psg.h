@@ -30,6 +30,7 @@ struct SoundChip {
   // Register values as the tick uses them, refreshed on every register write
   uint16_t tone_period[3];
   uint16_t envelope_period;
+  bool envelope_repeats;              // a saw or triangle shape: it never comes to rest
   uint8_t tone_always_on[3];          // tone disabled, or a fixed level with a period below 5
   uint8_t noise_ignored[3];           // noise disabled for the channel
   uint8_t uses_envelope[3];

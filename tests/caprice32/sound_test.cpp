@@ -56,6 +56,28 @@ TEST(SoundChipTest, FixedLevelsSoundAsConstantOffsetsWhenEverythingIsOffOrTooHig
   EXPECT_NE(*std::min_element(tone.begin(), tone.end()), *std::max_element(tone.begin(), tone.end()));
 }
 
+TEST(SoundChipTest, SilentChannelsKeepTheirTonesNoiseAndEnvelopeRunning) {
+  // A channel turned up after a silent stretch continues exactly where one heard all along is.
+  for (uint8_t period : {0, 1, 2, 3, 7, 100}) {
+    for (uint8_t mixer : {0x3E, 0x36, 0x37}) {  // tone, tone and noise, noise only on channel A
+      SCOPED_TRACE(testing::Message() << "period " << int(period) << " mixer " << int(mixer));
+      auto heard = MakeChip(), silent = MakeChip();
+      for (SoundChip *chip : {heard.get(), silent.get()}) {
+        psg_write_register(chip, 0, period);
+        psg_write_register(chip, 6, 3);
+        psg_write_register(chip, 7, mixer);
+        psg_write_register(chip, 11, 5);
+      }
+      psg_write_register(heard.get(), 8, 15);
+      LeftSamples(heard.get(), 333);
+      LeftSamples(silent.get(), 333);
+      psg_write_register(silent.get(), 8, 15);
+      EXPECT_EQ(LeftSamples(silent.get(), 500), LeftSamples(heard.get(), 500));
+      EXPECT_EQ(silent->envelope_count, heard->envelope_count);
+    }
+  }
+}
+
 TEST(SoundChipTest, RegistersKeepTheirStoredBitsAndIgnoreFourteenAndFifteen) {
   auto chip = MakeChip();
   const uint8_t expected[14] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0x3F, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F};
