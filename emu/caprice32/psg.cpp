@@ -118,6 +118,17 @@ void AddExtras(SoundChip *chip, uint32_t ticks, int32_t left, int32_t right) {
   chip->right_sum += right + extra * int32_t(ticks);
 }
 
+// The noise counter advances every tick; on odd ticks, at twice the noise period, the shift register steps.
+inline void NoiseTick(SoundChip *chip, uint32_t noise_limit) {
+  ++chip->noise_count;
+  chip->noise_odd_tick = !chip->noise_odd_tick;
+  if (chip->noise_odd_tick && chip->noise_count >= noise_limit) {
+    chip->noise_count = 0;
+    const uint32_t old = chip->noise_shift;
+    chip->noise_shift = ((old & 0xFFFF) << 1) | ((~(old >> 16) ^ (old >> 13)) & 1);
+  }
+}
+
 // Moves a counter that restarts when it reaches `period` on by `ticks` ticks; returns how often it restarted.
 uint32_t AdvanceCounter(uint16_t *count, uint16_t period, uint32_t ticks) {
   uint32_t restarts = 0;
@@ -146,15 +157,7 @@ void RunSilentTicks(SoundChip *chip, uint32_t ticks) {
   for (int channel = 0; channel < 3; ++channel)
     chip->tone_output[channel] ^= AdvanceCounter(&chip->tone_count[channel], chip->tone_period[channel], ticks) & 1;
   const uint32_t noise_limit = 2u * chip->regs[6];
-  for (uint32_t tick = 0; tick < ticks; ++tick) {
-    ++chip->noise_count;
-    chip->noise_odd_tick = !chip->noise_odd_tick;
-    if (chip->noise_odd_tick && chip->noise_count >= noise_limit) {
-      chip->noise_count = 0;
-      const uint32_t old = chip->noise_shift;
-      chip->noise_shift = ((old & 0xFFFF) << 1) | ((~(old >> 16) ^ (old >> 13)) & 1);
-    }
-  }
+  for (uint32_t tick = 0; tick < ticks; ++tick) NoiseTick(chip, noise_limit);
   AdvanceCounter(&chip->envelope_count, chip->envelope_period, ticks);
 }
 
@@ -182,13 +185,7 @@ void RunTicks(SoundChip *chip, uint32_t ticks) {
         output[channel] ^= 1;
       }
     }
-    ++chip->noise_count;
-    chip->noise_odd_tick = !chip->noise_odd_tick;
-    if (chip->noise_odd_tick && chip->noise_count >= noise_limit) {
-      chip->noise_count = 0;
-      const uint32_t old = chip->noise_shift;
-      chip->noise_shift = ((old & 0xFFFF) << 1) | ((~(old >> 16) ^ (old >> 13)) & 1);
-    }
+    NoiseTick(chip, noise_limit);
     // A shape that has come to rest keeps its step: only moving envelopes need their routine.
     if (chip->envelope_count == 0 && envelope_moves) {
       EnvelopeStep(chip);
