@@ -131,18 +131,15 @@ inline void NoiseTick(SoundChip *chip, uint32_t noise_limit) {
 
 // Moves a counter that restarts when it reaches `period` on by `ticks` ticks; returns how often it restarted.
 uint32_t AdvanceCounter(uint16_t *count, uint16_t period, uint32_t ticks) {
-  uint32_t restarts = 0;
-  while (ticks) {
-    const uint32_t to_restart = uint32_t(*count) + 1 >= period ? 1 : uint32_t(period) - *count;
-    if (to_restart > ticks) {
-      *count = uint16_t(*count + ticks);
-      break;
-    }
-    ticks -= to_restart;
-    *count = 0;
-    ++restarts;
+  const uint32_t first = uint32_t(*count) + 1 >= period ? 1 : uint32_t(period) - *count;
+  if (ticks < first) {
+    *count = uint16_t(*count + ticks);
+    return 0;
   }
-  return restarts;
+  // After a restart the counter starts from 0 and restarts every `period` ticks (every tick below 2).
+  const uint32_t cycle = period > 1 ? period : 1, rest = ticks - first;
+  *count = uint16_t(rest % cycle);
+  return 1 + rest / cycle;
 }
 
 // Whether every channel adds nothing however its tone and noise stand, and the envelope rests: the ticks then
