@@ -131,15 +131,19 @@ inline void NoiseTick(SoundChip *chip, uint32_t noise_limit) {
 
 // Moves a counter that restarts when it reaches `period` on by `ticks` ticks; returns how often it restarted.
 uint32_t AdvanceCounter(uint16_t *count, uint16_t period, uint32_t ticks) {
+  if (period <= 1) {  // restarts every tick (the registers' reset state)
+    *count = 0;
+    return ticks;
+  }
   const uint32_t first = uint32_t(*count) + 1 >= period ? 1 : uint32_t(period) - *count;
   if (ticks < first) {
     *count = uint16_t(*count + ticks);
     return 0;
   }
-  // After a restart the counter starts from 0 and restarts every `period` ticks (every tick below 2).
-  const uint32_t cycle = period > 1 ? period : 1, rest = ticks - first;
-  *count = uint16_t(rest % cycle);
-  return 1 + rest / cycle;
+  // After a restart the counter starts from 0 and restarts every `period` ticks.
+  const uint32_t rest = ticks - first;
+  *count = uint16_t(rest % period);
+  return 1 + rest / period;
 }
 
 // Whether every channel adds nothing however its tone and noise stand, and the envelope rests: the ticks then
@@ -327,7 +331,9 @@ bool psg_sample(SoundChip *chip) {
   RunTicks(chip, ticks);
   chip->sum_ticks += ticks;
   if (chip->sum_ticks == 0) return false;  // below one tick: the sample waits for the next
-  const int32_t left = chip->left_sum / int32_t(chip->sum_ticks), right = chip->right_sum / int32_t(chip->sum_ticks);
+  const int32_t ticks_summed = int32_t(chip->sum_ticks);
+  const int32_t left = chip->left_sum ? chip->left_sum / ticks_summed : 0;
+  const int32_t right = chip->right_sum ? chip->right_sum / ticks_summed : 0;
   chip->left_sum = chip->right_sum = 0;
   chip->sum_ticks = 0;
   uint8_t *out = chip->buffer.data() + chip->position;
