@@ -1,5 +1,6 @@
 #include "basic/basic_lister.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "basic/basic_tokenizer.h"
@@ -93,9 +94,17 @@ class LineLister {
     if (code < 0x20 || !*BasicTokenName(code)) return false;
     m_text += BasicTokenName(code);
     ++m_at;
+    // A keyword stored right before a name or a number ("?A" is PRINT and A) is listed with a space after it,
+    // so that the listing reads back the same.
+    if (isalpha(static_cast<unsigned char>(m_text.back())) && m_at < m_end && StartsWord(*m_at)) m_text += ' ';
     if (code == BK_REM || code == BK_QUOTE_REM) RestAsText();
     if (code == BK_DATA) Data();
     return true;
+  }
+
+  static bool StartsWord(uint8_t code) {
+    if (code >= BC_VAR_INTEGER && code <= BC_REAL) return true;
+    return code == BC_FUNCTION_PREFIX || (code >= 0x80 && isalpha(static_cast<unsigned char>(*BasicTokenName(code))));
   }
 
   bool Variable(uint8_t type) {

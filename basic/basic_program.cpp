@@ -87,8 +87,8 @@ int basic_set_tokenised(BasicProgram *program, const uint8_t *data, size_t size)
 }
 
 std::vector<uint8_t> basic_amsdos_header(const std::string &name, int type, size_t length, unsigned load_address) {
-  enum { USER = 0, NAME = 1, EXTENSION = 9, TYPE = 18, LOAD = 21, FIRST_BLOCK = 23, LOGICAL_LENGTH = 24,
-         FILE_LENGTH = 64, CHECKSUM = 67 };
+  enum { USER = 0, NAME = 1, EXTENSION = 9, TYPE = 18, LOAD = 21, LOGICAL_LENGTH = 24, FILE_LENGTH = 64,
+         CHECKSUM = 67 };
   std::vector<uint8_t> header(BASIC_AMSDOS_HEADER, 0);
   std::string base = name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
   const size_t dot = base.rfind('.');
@@ -101,7 +101,6 @@ std::vector<uint8_t> basic_amsdos_header(const std::string &name, int type, size
   header[USER] = 0;
   header[TYPE] = uint8_t(type);
   PutWord(&header[LOAD], load_address);
-  header[FIRST_BLOCK] = 0xFF;
   PutWord(&header[LOGICAL_LENGTH], unsigned(std::min<size_t>(length, 0xFFFF)));
   header[FILE_LENGTH] = uint8_t(length);
   header[FILE_LENGTH + 1] = uint8_t(length >> 8);

@@ -35,8 +35,6 @@ double basic_real_decode(const uint8_t in[5]) {
 
 namespace {
 
-bool IsDelimiter(char c) { return c == 0 || strchr(" :;,+-<>/\\*^=()\t\n\r\"#", c) != nullptr; }
-
 bool IsWordCharacter(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '.'; }
 
 // Keywords after which an integer is a line number; the state lasts over spaces, "," and "-" (ON n GOTO 10,20,
@@ -115,12 +113,11 @@ class LineTokenizer {
         return 0;
       case '?':
         Put(BK_PRINT);
-        if (!IsDelimiter(Peek())) Put(' ');
         return 0;
       case '|': return Rsx();
       case ',': case '-':
         m_line_numbers = line_numbers;
-        Put(c == ',' ? ',' : BK_MINUS);
+        Put(c == ',' ? int(',') : int(BK_MINUS));
         return 0;
       case '+': Put(BK_PLUS); return 0;
       case '*': Put(BK_TIMES); return 0;
@@ -189,7 +186,7 @@ class LineTokenizer {
     const double value = strtod(digits.c_str(), nullptr);
     if (!std::isfinite(value) || value >= 1.7e38) return BASIC_ERR_OVERFLOW;
     if (line_numbers && !real) {
-      if (value < 0 || value > BASIC_MAX_LINE_NUMBER) return BASIC_ERR_SYNTAX;
+      if (value < 0 || value > double(BASIC_MAX_LINE_NUMBER)) return BASIC_ERR_SYNTAX;
       Put(BC_LINE_NUMBER);
       PutWord(unsigned(value));
       m_line_numbers = true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "basic/basic_errors.h"
@@ -142,12 +143,47 @@ int basic_operate(const BasicValue &left, int op, const BasicValue &right, Basic
   }
 }
 
+namespace {
+
+// Digits of a real rounded to `digits` significant digits, without trailing zeros, and its decimal exponent.
+std::string SignificantDigits(double magnitude, int digits, int *exponent) {
+  char text[48];
+  snprintf(text, sizeof text, "%.*e", digits - 1, magnitude);  // d.ddde+xx
+  std::string mantissa = std::string(1, text[0]) + (digits > 1 ? std::string(text + 2, size_t(digits - 1)) : "");
+  *exponent = atoi(strchr(text, 'e') + 1);
+  mantissa.erase(mantissa.find_last_not_of('0') + 1);
+  return mantissa.empty() ? "0" : mantissa;
+}
+
+// As the CPC prints a real: up to 9 significant digits when they fit in 9 digit places, otherwise 6 significant
+// digits with an exponent ("1.23457E+09", "1E-10").
+std::string RealText(double number) {
+  if (number == 0) return "0";
+  const double magnitude = std::fabs(number);
+  int exponent = 0;
+  std::string digits = SignificantDigits(magnitude, 9, &exponent);
+  const int count = int(digits.size());
+  std::string text;
+  if (exponent >= 0 && exponent < 9) {
+    if (count <= exponent) digits.append(size_t(exponent + 1 - count), '0');
+    text = digits.substr(0, size_t(exponent + 1));
+    if (count > exponent + 1) text += "." + digits.substr(size_t(exponent + 1));
+  } else if (exponent < 0 && -exponent - 1 + count <= 9) {
+    text = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+  } else {
+    digits = SignificantDigits(magnitude, 6, &exponent);
+    char power[16];
+    snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    text = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") + power;
+  }
+  return number < 0 ? "-" + text : text;
+}
+
+}  // namespace
+
 std::string basic_format_number(const BasicValue &value) {
   const double number = basic_number(value);
-  char digits[48];
-  if (value.type != BASIC_REAL) snprintf(digits, sizeof digits, "%d", int(number));
-  else snprintf(digits, sizeof digits, "%.9G", std::fabs(number) < 1e-38 ? 0.0 : number);
-  std::string text = digits;
+  std::string text = value.type == BASIC_REAL ? RealText(number) : std::to_string(int(number));
   if (text[0] != '-') text.insert(text.begin(), ' ');
   return text;
 }

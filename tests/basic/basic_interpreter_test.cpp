@@ -206,6 +206,27 @@ TEST(BasicInterpreterTest, CatListsFourEntriesToALine) {
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 3) << output;  // 4 + 1 entries, then a blank line
 }
 
+TEST(BasicInterpreterTest, RomDumpRunsAsFarAsItsStatementsReach) {
+  const std::string file =
+      basic_test::DiscFile(test_support::SharedFile("testdata/media/dsk/romdump.dsk"), "ROMDUMP.BAS");
+  ASSERT_FALSE(file.empty());
+  const struct {
+    const char *command, *answer, *output;
+  } cases[] = {
+      // MEMORY, CALL and POKE need the machine's memory.
+      {"RUN", "", "Syntax error in line 5\n"},
+      {"GOTO 20", "low", "ROM DUMPER\nWhich ROM (LOW or number)? Dumping LOW ROM...\nSyntax error in line 60\n"},
+      {"GOTO 20", "7", "ROM DUMPER\nWhich ROM (LOW or number)? Dumping upper ROM  7 \nSyntax error in line 130\n"},
+  };
+  for (const auto &c : cases) {
+    CaptureHost host;
+    ASSERT_EQ(basic_load_bytes(host.context(), reinterpret_cast<const uint8_t *>(file.data()), file.size(), "ROMDUMP"), 1);
+    host.Type(c.answer);
+    basic_enter_line(host.context(), c.command);
+    EXPECT_EQ(host.TakeOutput(), c.output) << c.answer;
+  }
+}
+
 TEST(BasicInterpreterTest, BrokenProgramsStopWithSyntaxErrors) {
   // A loaded program whose tokens end early runs into an error, not past its line.
   const std::vector<uint8_t> bytes = {0x08, 0x00, 0x0A, 0x00, 0xBF, 0x20, 0x1A, 0x00,

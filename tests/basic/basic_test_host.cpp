@@ -1,7 +1,12 @@
 #include "basic_test_host.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include "cpm/cpm_fs.h"
+#include "cpm/dsk_image.h"
+#include "test_support.h"
 
 namespace basic_test {
 
@@ -53,6 +58,24 @@ std::string RunLines(CaptureHost *host, const std::string &program, const std::s
   host->TakeOutput();
   basic_enter_line(host->context(), command.c_str());
   return host->TakeOutput();
+}
+
+std::string DiscFile(const std::string &image_path, const std::string &name) {
+  const std::string image = test_support::ReadWholeFile(image_path);
+  uint8_t *buffer = static_cast<uint8_t *>(malloc(image.size() ? image.size() : 1));  // the image takes it
+  memcpy(buffer, image.data(), image.size());
+  DSK_IMAGE *dsk = dsk_parse(buffer, image.size());
+  if (!dsk) free(buffer);
+  CPM_FS *fs = dsk ? cpm_mount(dsk, 0) : nullptr;
+  if (dsk && !fs) dsk_close(&dsk);
+  std::string content;
+  if (CPM_STREAM *stream = fs ? cpm_open(fs, name.c_str(), CPM_MODE_READ | CPM_MODE_EXISTING, 0) : nullptr) {
+    content.resize(size_t(cpm_size(stream)));
+    content.resize(cpm_read(stream, content.data(), content.size()));
+    cpm_close(stream);
+  }
+  cpm_unmount(&fs);
+  return content;
 }
 
 }  // namespace basic_test

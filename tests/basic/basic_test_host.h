@@ -43,4 +43,7 @@ class CaptureHost {
 // commands.
 std::string RunLines(CaptureHost *host, const std::string &program, const std::string &command = "RUN");
 
+// The content of the file `name` of user 0 on the DSK image `image_path`; empty when it cannot be read.
+std::string DiscFile(const std::string &image_path, const std::string &name);
+
 }  // namespace basic_test

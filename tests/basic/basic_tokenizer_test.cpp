@@ -2,16 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "basic/basic_errors.h"
 #include "basic/basic_lister.h"
 #include "basic/basic_tokenizer.h"
-#include "cpm/cpm_fs.h"
-#include "cpm/dsk_image.h"
+#include "basic_test_host.h"
 #include "test_support.h"
 
 namespace {
@@ -52,7 +49,7 @@ TEST(BasicTokenizerTest, EncodesEachTokenClassAsTheCpcDoes) {
       {"10 REM PRINT \"x\":y", "C5 20 50 52 49 4E 54 20 22 78 22 3A 79"},
       {"10 'note", "01 C0 6E 6F 74 65"},
       {"10 DATA 1,\"a:b\":END", "8C 20 31 2C 22 61 3A 62 22 01 98"},
-      {"10 ?A", "BF 20 0D 00 00 C1"},
+      {"10 ?A", "BF 0D 00 00 C1"},
       {"10 x=SIN(PI)<>LEFT$(a$,2)", "0D 00 00 F8 EF FF 15 28 FF 44 29 F2 FF 75 28 03 00 00 E1 2C 10 29"},
       {"10 IF a<=b OR c>=d THEN END", "A1 20 0D 00 00 E1 F3 0D 00 00 E2 20 FC 20 0D 00 00 E3 F0 0D 00 00 E4 20 EB 20 98"},
       {"10 PRINT 2^3\\4 MOD 5", "BF 20 10 F8 11 F9 12 20 FB 20 13"},
@@ -126,28 +123,8 @@ TEST(BasicTokenizerTest, ListsEveryEncodingBackAsTyped) {
   EXPECT_EQ(basic_list_program(program), text);
 }
 
-// Reads a file of user 0 from a DSK image.
-std::string DiscFile(const std::string &image_path, const char *name) {
-  std::string image = test_support::ReadWholeFile(image_path);
-  uint8_t *buffer = static_cast<uint8_t *>(malloc(image.size()));  // the image takes it
-  memcpy(buffer, image.data(), image.size());
-  DSK_IMAGE *dsk = dsk_parse(buffer, image.size());
-  std::string content;
-  if (CPM_FS *fs = dsk ? cpm_mount(dsk, 0) : nullptr) {
-    if (CPM_STREAM *stream = cpm_open(fs, name, CPM_MODE_READ | CPM_MODE_EXISTING, 0)) {
-      content.resize(size_t(cpm_size(stream)));
-      content.resize(cpm_read(stream, content.data(), content.size()));
-      cpm_close(stream);
-    }
-    cpm_unmount(&fs);
-  } else if (dsk) {
-    dsk_close(&dsk);
-  }
-  return content;
-}
-
 TEST(BasicTokenizerTest, RomDumpProgramListsBackToItsText) {
-  std::string text = DiscFile(test_support::SharedFile("testdata/media/dsk/romdump.dsk"), "ROMDUMP.BAS");
+  std::string text = basic_test::DiscFile(test_support::SharedFile("testdata/media/dsk/romdump.dsk"), "ROMDUMP.BAS");
   ASSERT_FALSE(text.empty());
   BasicProgram program;
   ASSERT_EQ(basic_tokenize_text(text.data(), text.size(), &program, nullptr), 0);
