@@ -5,6 +5,7 @@
 
 #include "basic/basic_tokenizer.h"
 #include "basic/basic_tokens.h"
+#include "basic/basic_value.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ class LineLister {
         return true;
       case BC_REAL:
         if (!Has(6)) return false;
-        snprintf(number, sizeof number, "%1.9g", basic_real_decode(m_at + 1));
-        m_text += number;
+        m_text += basic_format_real(basic_real_decode(m_at + 1), 9);
         m_at += 6;
         return true;
       case BC_QUOTE:

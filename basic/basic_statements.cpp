@@ -39,7 +39,6 @@ int Print(BasicContext *context, bool write) {
   if (int error = Stream(context, &stream)) return error;
   if (stream == 9 && !context->output_file) return BASIC_ERR_FILE_NOT_OPEN;
   bool line_end = true;
-  bool first = true;
   while (!basic_at_statement_end(context)) {
     const BasicToken &next = basic_peek_token(context);
     if (IsCharacter(next, ';') || IsCharacter(next, ',')) {
@@ -66,7 +65,6 @@ int Print(BasicContext *context, bool write) {
       if (count < 0 || count > 255) return BASIC_ERR_IMPROPER_ARGUMENT;
       if (target > column) basic_write_stream(context, stream, std::string(size_t(target - column), ' '));
       line_end = true;
-      first = false;
       continue;
     }
     BasicValue value;
@@ -81,7 +79,6 @@ int Print(BasicContext *context, bool write) {
     }
     basic_write_stream(context, stream, text);
     line_end = true;
-    first = false;
   }
   if (line_end || write) Newline(context, stream);
   return 0;

@@ -155,9 +155,9 @@ std::string SignificantDigits(double magnitude, int digits, int *exponent) {
   return mantissa.empty() ? "0" : mantissa;
 }
 
-// As the CPC prints a real: up to 9 significant digits when they fit in 9 digit places, otherwise 6 significant
-// digits with an exponent ("1.23457E+09", "1E-10").
-std::string RealText(double number) {
+}  // namespace
+
+std::string basic_format_real(double number, int exponent_digits) {
   if (number == 0) return "0";
   const double magnitude = std::fabs(number);
   int exponent = 0;
@@ -171,7 +171,7 @@ std::string RealText(double number) {
   } else if (exponent < 0 && -exponent - 1 + count <= 9) {
     text = "0." + std::string(size_t(-exponent - 1), '0') + digits;
   } else {
-    digits = SignificantDigits(magnitude, 6, &exponent);
+    digits = SignificantDigits(magnitude, exponent_digits, &exponent);
     char power[16];
     snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     text = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") + power;
@@ -179,11 +179,9 @@ std::string RealText(double number) {
   return number < 0 ? "-" + text : text;
 }
 
-}  // namespace
-
 std::string basic_format_number(const BasicValue &value) {
   const double number = basic_number(value);
-  std::string text = value.type == BASIC_REAL ? RealText(number) : std::to_string(int(number));
+  std::string text = value.type == BASIC_REAL ? basic_format_real(number, 6) : std::to_string(int(number));
   if (text[0] != '-') text.insert(text.begin(), ' ');
   return text;
 }

@@ -53,5 +53,10 @@ int basic_assign(BasicValue *target, const BasicValue &source);
 // BASIC error (Type mismatch, Division by zero, Overflow, String too long).
 int basic_operate(const BasicValue &left, int op, const BasicValue &right, BasicValue *result);
 
-// A number as PRINT shows it: a space or "-", up to 9 significant digits, an exponent as "E+nn".
+// A number as PRINT shows it: a space or "-", then the integer, or the real as basic_format_real with 6 digits
+// in the exponent form.
 std::string basic_format_number(const BasicValue &value);
+// A real as the CPC shows it: rounded to 9 significant digits, written out when they fit in 9 digit places
+// ("0.0000001", "123.456789"), otherwise with `exponent_digits` significant digits and an exponent
+// ("1.23457E+09" when printed, "1.23456789E+09" when listed).
+std::string basic_format_real(double number, int exponent_digits);

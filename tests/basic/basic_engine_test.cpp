@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/basic_lister.h"
 #include "basic/basic_program.h"
 #include "basic/basic_tokenizer.h"
 #include "basic_test_host.h"
@@ -96,12 +97,15 @@ std::vector<std::string> LinesBeforeReady(const std::string &text) {
 TEST(BasicEngineTest, ProgramsSavedByTheCpcTokeniseAndPrintAsHere) {
   EngineWithDisc engine;
   ASSERT_TRUE(engine.Start()) << engine.cpc().messages();
-  std::vector<std::string> screens;
+  std::vector<std::string> screens, listings;
   for (size_t i = 0; i < std::size(kPrograms); ++i) {
     engine.cpc().Type("NEW");
     engine.cpc().Type(kPrograms[i].text);
     engine.cpc().Type("SAVE\"P" + std::to_string(i) + "\"");
     engine.cpc().RunFrames(100);
+    engine.cpc().Type("MODE 2:LIST");
+    engine.cpc().RunFrames(50);
+    listings.push_back(engine.cpc().ScreenText());
     std::string screen;
     if (kPrograms[i].runs_here) {
       engine.cpc().Type("MODE 2:RUN");
@@ -133,6 +137,7 @@ TEST(BasicEngineTest, ProgramsSavedByTheCpcTokeniseAndPrintAsHere) {
     EXPECT_EQ(Hex(ours.data() + BASIC_AMSDOS_HEADER, ours.size() - BASIC_AMSDOS_HEADER),
               Hex(saved.data() + BASIC_AMSDOS_HEADER, length));
     EXPECT_EQ(Hex(ours.data(), 69), Hex(saved.data(), 69));
+    EXPECT_EQ(LinesBeforeReady(basic_list_program(program)), LinesBeforeReady(listings[i]));
 
     if (!kPrograms[i].runs_here) continue;
     basic_test::CaptureHost host;
