@@ -2,6 +2,7 @@
 // the window; File > Open of a ".bas" file opens the BASIC window; the menus work.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include <wx/app.h>
@@ -53,6 +54,19 @@ void SendCommand(wxWindow *window, int id) {
 
 bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
+// With VDU_SCREENSHOT_DIR set, the whole test display as DIR/NAME.png, for a person to look at.
+void Screenshot(const char *name) {
+  const char *folder = getenv("VDU_SCREENSHOT_DIR");
+  if (!folder) return;
+  for (int i = 0; i < 30; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    wxMilliSleep(10);
+  }
+  const std::string command = std::string("import -window root ") + folder + "/" + name + ".png";
+  EXPECT_EQ(system(command.c_str()), 0) << command;
+}
+
 class VduWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -102,6 +116,7 @@ TEST_F(VduWindowTest, OpenedProgramRunsReadsInputAndStopsOnBreak) {
   std::string text;
   size_t lines = 0, bytes = 0;
   EXPECT_FALSE(vdu_doc->ProgramText(&text, &lines, &bytes));
+  Screenshot("vdu_running");
   PressKey(canvas, WXK_ESCAPE);
   ASSERT_TRUE(WaitFor([&] { return Contains(screen(), "*Break*\nReady"); })) << screen();
   TypeKeys(canvas, "PRINT N>0\n");
@@ -147,6 +162,9 @@ TEST_F(VduWindowTest, MenusZoomCopyAndOpenNewWindows) {
   // MODE changes the screen's columns.
   TypeKeys(canvas, "MODE 1\n");
   ASSERT_TRUE(WaitFor([&] { return canvas->Screen().Columns() == 40; }));
+  TypeKeys(canvas, "FOR I=1 TO 9:PRINT \"MODE 1:\";I;:NEXT\n");
+  ASSERT_TRUE(WaitFor([&] { return Contains(canvas->Screen().Text(), "MODE 1: 9\nReady"); })) << canvas->Screen().Text();
+  Screenshot("vdu_mode1");
 
   // New opens a second BASIC window, not a choice of document kinds.
   SendCommand(frame, wxID_NEW);
@@ -176,6 +194,7 @@ TEST_F(VduWindowTest, WindowCommandsOfTheManagerOpenBothWindows) {
   ASSERT_TRUE(WaitFor([&] { return Contains(shown(), "?"); })) << shown();
   TypeKeys(text, "6\n");
   ASSERT_TRUE(WaitFor([&] { return Contains(shown(), " 42"); })) << shown();
+  Screenshot("terminal");
   PressKey(text, WXK_ESCAPE);
   ASSERT_TRUE(WaitFor([&] { return Contains(shown(), "*Break*\nReady"); })) << shown();
   TypeKeys(text, "END\n");

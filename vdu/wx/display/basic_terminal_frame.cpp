@@ -1,6 +1,6 @@
 #include "vdu/wx/display/basic_terminal_frame.h"
 
-#include <wx/settings.h>
+#include <wx/font.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -13,7 +13,7 @@ CBasicTerminalFrame::CBasicTerminalFrame(wxWindow *parent)
               "basic_terminal") {
   m_text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxWANTS_CHARS, wxDefaultValidator, "text");
-  m_text->SetFont(wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT));
+  m_text->SetFont(wxFont(wxFontInfo(11).Family(wxFONTFAMILY_TELETYPE)));
   wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_text, 1, wxEXPAND);
   SetSizer(sizer);
