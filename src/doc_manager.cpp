@@ -1,5 +1,6 @@
 #include "src/doc_manager.h"
 
+#include "src/explorer_document.h"
 #include "vdu/wx/display/basic_windows.h"
 #include "vdu/wx/display/vdu_doc.h"
 
@@ -19,7 +20,7 @@ struct TemplateRow {
 
 DocManager::DocManager() {
   const TemplateRow rows[] = {
-      {"Explorer Files", "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(wxDocumentEx), CLASSINFO(wxViewEx)},
+      {"Explorer Files", "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(ExplorerDocument), CLASSINFO(wxViewEx)},
       {"Text Files", "*.txt", "txt", "List doc", "text view", CLASSINFO(wxTextDocument), CLASSINFO(wxViewEx)},
       {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // BASIC: opens its own window
       {"Image Files", "*.bmp", "bmp", "Image doc", "Image view", CLASSINFO(wxImageDocument), CLASSINFO(wxViewEx)},
