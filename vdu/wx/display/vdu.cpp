@@ -80,7 +80,7 @@ int GetChar(Vdu *vdu) {
 int ReadLine(Vdu *vdu, char *buffer, size_t size) {
   if (!size) return 0;
   size_t length = 0;
-  vdu->TakeBreak();  // Escape at the prompt stops nothing
+  vdu->TakeBreak();  // Escape while a line is typed stops nothing
   vdu->ops->cursor_visibility(vdu, 1);
   while (length + 1 < size) {
     const int key = vdu->ops->wait_key(vdu);
@@ -105,6 +105,7 @@ int ReadLine(Vdu *vdu, char *buffer, size_t size) {
   }
   buffer[length] = 0;
   vdu->ops->cursor_visibility(vdu, 0);
+  vdu->TakeBreak();
   return 1;
 }
 
