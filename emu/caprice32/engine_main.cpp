@@ -436,8 +436,10 @@ void engine_exit_cleanup() {
   FreeRun(&g_engine);
 }
 
-void engine_attach_fdc(CpcMachine *machine, Fdc *fdc) {
-  machine->floppy = FloppyPort{
+void engine_attach_fdc(CpcMachine *machine, Fdc *fdc) { machine->floppy = engine_floppy_port(fdc); }
+
+FloppyPort engine_floppy_port(Fdc *fdc) {
+  return FloppyPort{
       .motor = fdc_port_motor,
       .read_status = fdc_port_read_status,
       .read_data = fdc_port_read_data,
