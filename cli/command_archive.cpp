@@ -64,7 +64,7 @@ class Location {
       bool last = i + 1 == parts.size();
       FS_FIND find;
       if (part.empty() || fs_stat(current, part.c_str(), &find) != 0) {
-        *error = "not found: " + Narrow(part);
+        *error = part.empty() ? "an empty name in the path" : Narrow(fs_last_error_text(current));
         return false;
       }
       if (find.attributes & FS_ATTR_FOLDER) {
@@ -72,7 +72,7 @@ class Location {
           *error = "a folder is not an archive: " + Narrow(part);
           return false;
         }
-        if (i == 0) return Push(fs_open(lib, &fs_host_class, nullptr, part.c_str(), FS_READ, nullptr), part, error);
+        if (i == 0) return Push(fs_open(lib, &fs_host_class, nullptr, part.c_str(), FS_READ, nullptr), current, error);
         m_inner = part;
         return true;
       }
@@ -84,7 +84,7 @@ class Location {
       }
       if (!cls) cls = &fs_zip_class;  // any other name is taken for a zip archive
       if (!Push(fs_open(lib, cls, current == fs_lib_root(lib) ? nullptr : current, part.c_str(),
-                        FS_MODE_READ_EXISTING, nullptr), part, error))
+                        FS_MODE_READ_EXISTING, nullptr), current, error))
         return false;
       current = fs();
     }
@@ -92,9 +92,10 @@ class Location {
   }
 
  private:
-  bool Push(FS_HANDLE *fs, const std::wstring &name, std::string *error) {
+  // The file system opened in parent, or false with the parent's reason.
+  bool Push(FS_HANDLE *fs, FS_HANDLE *parent, std::string *error) {
     if (!fs) {
-      *error = "cannot open as an archive: " + Narrow(name);
+      *error = Narrow(fs_last_error_text(parent));
       return false;
     }
     m_chain.push_back(fs);
@@ -179,11 +180,12 @@ int RunGet(FS_LIB *lib, const std::string &path, const char *entry, const char *
   }
   if (name.empty()) return cli::Fail("name an entry to extract");
   FS_FILE *file = fs_open_file(location.fs(), name.c_str(), FS_MODE_READ_EXISTING, nullptr);
-  if (!file) return cli::Fail("cannot open entry: " + Narrow(name));
+  if (!file) return cli::Fail(Narrow(fs_last_error_text(location.fs())));
   wchar_t copy[FS_MAX_PATH + 1];
-  bool copied = fs_native_copy(file, L"get", copy, FS_MAX_PATH + 1) == 1;
+  bool copied = fs_native_copy(file, L"get", copy, FS_MAX_PATH + 1) == 0;
+  std::string reason = copied ? "" : Narrow(fs_file_last_error_text(file));
   fs_file_close(file);
-  if (!copied) return cli::Fail("cannot read entry (damaged, encrypted or too large): " + Narrow(name));
+  if (!copied) return cli::Fail("cannot read " + Narrow(name) + ": " + reason);
   std::string native = Narrow(copy);
   if (output) {
     std::string partial = std::string(output) + ".part";

@@ -42,10 +42,11 @@ class Disc {
       *error = "cannot open '" + path + "': " + strerror(errno);
       return false;
     }
-    DSK_IMAGE *image = dsk_open(stream, io);
+    DSK_OPEN_ERROR reason;
+    DSK_IMAGE *image = dsk_open(stream, io, &reason);
     if (!image) {
       io->close(io->user, stream);
-      *error = "'" + path + "' is not a DSK disc image";
+      *error = "'" + path + "' is not a DSK disc image: " + reason.text;
       return false;
     }
     struct stat info {};
@@ -75,10 +76,12 @@ bool SaveImage(DSK_IMAGE *image, const std::string &path, std::string *error) {
     return false;
   }
   const bool saved = dsk_save(image, stream, io) == 1;
-  const bool closed = io->close(io->user, stream) == 0;
-  if (!saved || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+  int error_number = saved ? 0 : errno;
+  if (io->close(io->user, stream) != 0 && !error_number) error_number = errno ? errno : EIO;
+  if (!error_number && rename(temporary.c_str(), path.c_str()) != 0) error_number = errno;
+  if (error_number) {
     remove(temporary.c_str());
-    *error = "cannot write '" + path + "'";
+    *error = "cannot write '" + path + "': " + strerror(error_number);
     return false;
   }
   return true;
@@ -204,10 +207,11 @@ int Put(int argc, char **argv) {
   std::string error;
   if (!disc.Open(argv[2], &error)) return cli::Fail(error);
   CPM_STREAM *stream = cpm_open(disc.Fs(), name.c_str(), CPM_MODE_WRITE | CPM_MODE_CREATE, 0);
-  if (!stream) return cli::Fail("cannot create '" + name + "' on " + argv[2] + " (bad name or directory full)");
+  if (!stream) return cli::Fail("cannot create '" + name + "' on " + argv[2] + ": " + cpm_last_error_text(disc.Fs()));
   const size_t written = cpm_write(stream, content.data(), content.size());
   cpm_close(stream);
-  if (written != content.size()) return cli::Fail(std::string("disc full: '") + name + "' does not fit on " + argv[2]);
+  if (written != content.size())
+    return cli::Fail("'" + name + "' does not fit on " + argv[2] + ": " + cpm_last_error_text(disc.Fs()));
   if (!SaveImage(cpm_image(disc.Fs()), argv[2], &error)) return cli::Fail(error);
   return 0;
 }
@@ -218,7 +222,8 @@ int Remove(int argc, char **argv) {
   std::string error;
   if (!disc.Open(argv[2], &error)) return cli::Fail(error);
   for (int i = 3; i < argc; i++)
-    if (cpm_delete(disc.Fs(), argv[i]) != 0) return cli::Fail(std::string("no file '") + argv[i] + "' on " + argv[2]);
+    if (cpm_delete(disc.Fs(), argv[i]) != 0)
+      return cli::Fail(std::string("cannot delete '") + argv[i] + "' from " + argv[2] + ": " + cpm_last_error_text(disc.Fs()));
   if (!SaveImage(cpm_image(disc.Fs()), argv[2], &error)) return cli::Fail(error);
   return 0;
 }

@@ -113,21 +113,19 @@ int CommandLine(const DriverRegistry &registry, int index, const Options &option
   if (executable.empty()) return cli::Fail(name + " has no default executable: give --exe");
   EmulatorInstance *instance = EmuCreate(driver, executable.c_str());
   if (!instance) return cli::Fail("cannot use the executable path '" + Narrow(executable) + "'");
-  std::string error;
-  if (options.has_a && !EmuSetDrive(instance, 0, emu::FromUtf8(options.drive_a).c_str()))
-    error = name + " cannot take drive A";
-  else if (options.has_b && !EmuSetDrive(instance, 1, emu::FromUtf8(options.drive_b).c_str()))
-    error = name + " cannot take drive B";
-  else if (options.has_model && !EmuSetSetting(instance, SETTING_MODEL, atoi(options.model.c_str())))
-    error = name + " cannot set the model";
-  else if (options.has_type && !EmuSetText(instance, TEXT_AUTOTYPE, emu::FromUtf8(options.type).c_str()))
-    error = name + " cannot take the start command";
-  else if (options.has_file && !EmuSetText(instance, TEXT_FILE, emu::FromUtf8(options.file).c_str()))
-    error = name + " cannot take the file";
+  // Each step stops at its first failure, whose reason the driver names; a missing executable comes first,
+  // before anything reaches a settings file beside it.
   emu::EmuCommand command;
-  if (error.empty() && !emu::DescribeRun(instance, 0, nullptr, &command)) error = "no command line for " + name;
+  bool ok = EmuCheckExecutable(instance) &&
+            (!options.has_a || EmuSetDrive(instance, 0, emu::FromUtf8(options.drive_a).c_str())) &&
+            (!options.has_b || EmuSetDrive(instance, 1, emu::FromUtf8(options.drive_b).c_str())) &&
+            (!options.has_model || EmuSetSetting(instance, SETTING_MODEL, atoi(options.model.c_str()))) &&
+            (!options.has_type || EmuSetText(instance, TEXT_AUTOTYPE, emu::FromUtf8(options.type).c_str())) &&
+            (!options.has_file || EmuSetText(instance, TEXT_FILE, emu::FromUtf8(options.file).c_str())) &&
+            emu::DescribeRun(instance, 0, nullptr, &command);
+  std::string error = ok ? std::string() : Narrow(EmuLastErrorText(instance));
   EmuDestroy(&instance);
-  if (!error.empty()) return cli::Fail(error);
+  if (!ok) return cli::Fail(error.empty() ? "no command line for " + name : error);
   emu::SpawnPlan plan = emu::PlanSpawn(command);
   printf("file        %s\n", Narrow(command.file).c_str());
   printf("parameters  %s\n", Narrow(command.parameters).c_str());

@@ -73,7 +73,7 @@ bool BuildDisc(FS_LIB *lib, FS_HANDLE *fs, const wxString &folder, const wxStrin
   FS_COPY_OPTIONS copy{};
   copy.flags = FS_COPY_OVERWRITE;
   copy.per_file = SkipDescriptions;
-  const bool ok = fs_copy_tree(image, nullptr, fs, folder.empty() ? nullptr : folder.wc_str(), &copy) == 1;
+  const bool ok = fs_copy_tree(image, nullptr, fs, folder.empty() ? nullptr : folder.wc_str(), &copy) == 0;
   fs_release(image);  // writes the image
   FS_FIND find;
   if (ok && fs_stat(fs_lib_root(lib), target.wc_str(), &find) == 0 && find.size > 0) return true;
