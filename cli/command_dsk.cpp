@@ -11,6 +11,7 @@
 #include "cli/command_registry.h"
 #include "cpm/cpm_fs.h"
 #include "cpm/stdio_stream.h"
+#include "fs/fs.h"
 
 namespace {
 
@@ -151,6 +152,18 @@ bool WriteHostFile(const std::string &path, const std::string &content, std::str
   return written;
 }
 
+// A name from the disc as a host file name, through the library's one cleaning of outside names (the disc's
+// names are 8-bit text, taken as Latin-1).
+std::string HostName(const char *disc_name) {
+  std::wstring wide;
+  for (const char *c = disc_name; *c; c++) wide += wchar_t(static_cast<unsigned char>(*c));
+  wchar_t clean[FS_MAX_PATH + 1];
+  fs_host_name(wide.c_str(), wide.size(), L'_', 0, clean, FS_MAX_PATH + 1);
+  char utf8[4 * FS_MAX_PATH + 1];
+  fs_wide_to_utf8(clean, utf8, sizeof utf8);
+  return utf8;
+}
+
 int GetAll(CPM_FS *fs, const std::string &folder) {
   // Names come from the disc: every one is checked before anything is written.
   std::vector<CPM_FIND> files;
@@ -158,16 +171,20 @@ int GetAll(CPM_FS *fs, const std::string &folder) {
     CPM_FIND find;
     cpm_file_find(file, &find);
     const char *base = strchr(find.name, '/') ? strchr(find.name, '/') + 1 : find.name;
-    if (!*base || !strcmp(base, ".") || !strcmp(base, ".."))
-      return cli::Fail(std::string("a file on the disc has no usable name ('") + find.name + "')");
+    if (!*base) return cli::Fail(std::string("a file on the disc has no usable name ('") + find.name + "')");
     files.push_back(find);
   }
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return cli::Fail("cannot make folder '" + folder + "'");
   std::string content, error;
   for (const CPM_FIND &find : files) {
-    if (find.user) mkdir((folder + "/" + std::to_string(find.user)).c_str(), 0777);
+    const char *base = strchr(find.name, '/') ? strchr(find.name, '/') + 1 : find.name;
+    std::string target = folder + "/";
+    if (find.user) {
+      target += std::to_string(find.user) + "/";
+      mkdir(target.c_str(), 0777);
+    }
     if (!ReadDiscFile(fs, find.name, &content)) return cli::Fail(std::string("cannot read ") + find.name);
-    if (!WriteHostFile(folder + "/" + find.name, content, &error)) return cli::Fail(error);
+    if (!WriteHostFile(target + HostName(base), content, &error)) return cli::Fail(error);
   }
   return 0;
 }
@@ -185,7 +202,10 @@ int Get(int argc, char **argv) {
   if (!ReadDiscFile(disc.Fs(), argv[3], &content))
     return cli::Fail(std::string("no file '") + argv[3] + "' on " + argv[2]);
   std::string output = argc == 5 ? argv[4] : argv[3];
-  if (argc == 4 && output.find_first_of("/\\") != std::string::npos) output = output.substr(output.find_last_of("/\\") + 1);
+  if (argc == 4) {  // the name on the disc, without its user number, as a host file name
+    const size_t slash = output.find_last_of("/\\");
+    output = HostName((slash == std::string::npos ? output : output.substr(slash + 1)).c_str());
+  }
   if (!WriteHostFile(output, content, &error)) return cli::Fail(error);
   return 0;
 }

@@ -262,8 +262,18 @@ int fs_path_is_absolute(const wchar_t *path);  // 1 or 0
 // separator also replaces "/" and "\" inside each path; with 0 the paths keep their own. Returns the length.
 size_t fs_full_path(const FS_HANDLE *fs, wchar_t separator, wchar_t *out, size_t size);
 // 1 when an entry name may be written below a destination folder: no ".." component, not absolute, no
-// component that starts with a drive ("C:"), no control character. length is the name's stored length, so an embedded NUL is refused.
+// component that starts with a drive ("C:"), no control character or DEL. length is the name's stored length, so an embedded NUL is refused.
 int fs_entry_name_is_safe(const wchar_t *name, size_t length);
+
+// The one cleaning of names that come from outside (an archive's stored name, a disc's directory, a catalogue
+// field) into one component of a host file name: control characters, DEL and the separators "/" and "\"
+// become replacement; a name of dots only ("." or "..") becomes replacement alone; a name longer than longest
+// bytes in UTF-8 (0: FS_MAX_NAME, the host's limit) is cut, keeping an extension of up to 16 characters; a
+// caller that adds to the name passes less. length is the stored length (an embedded NUL becomes replacement
+// too). The result is cut to size - 1; returns its length, 0 for an empty name.
+enum { FS_MAX_NAME = 255 };
+size_t fs_host_name(const wchar_t *name, size_t length, wchar_t replacement, size_t longest, wchar_t *out,
+                    size_t size);
 
 // UTF-8 and wide text; malformed bytes become U+FFFD. The result is cut to size - 1 (out may be null to ask
 // for the length). Returns the full length of the converted text.

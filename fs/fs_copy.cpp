@@ -87,6 +87,14 @@ bool IsSafeComponent(const FS_FIND &find) {
   return std::wstring(find.name).find_first_of(L"/\\") == std::wstring::npos && std::wstring(find.name) != L".";
 }
 
+// The name an entry takes in the destination: a native folder gets the host-name cleaning of it.
+std::wstring DestinationName(FS_HANDLE *dst, const FS_FIND &find) {
+  if (dst->cls != &fs_host_class) return find.name;
+  wchar_t name[FS_MAX_PATH + 1];
+  fs_host_name(find.name, wcslen(find.name), L'_', 0, name, FS_MAX_PATH + 1);
+  return name;
+}
+
 std::vector<FS_FIND> ListFolder(FS_HANDLE *fs, const wchar_t *folder, bool *ok) {
   std::vector<FS_FIND> entries;
   FS_DIR *dir = fs_open_folder(fs, folder);
@@ -161,7 +169,7 @@ bool CopyFolder(TreeCopy &copy, const std::wstring &dst_folder, const std::wstri
       ok = false;
       continue;
     }
-    std::wstring dst_path = JoinPath(dst_folder.c_str(), find.name, dst_separator);
+    std::wstring dst_path = JoinPath(dst_folder.c_str(), DestinationName(copy.dst, find).c_str(), dst_separator);
     if (!(find.attributes & FS_ATTR_FOLDER)) {
       if (!CopyOneFile(copy, dst_path, src_path, find)) ok = false;
       continue;
@@ -297,7 +305,8 @@ int fs_remove_tree(FS_HANDLE *fs, const wchar_t *folder, FS_COPY_OPTIONS *option
   return fs_copy_error(&fs->error, failure);
 }
 
-// Names the native copy after the file's full path, flattened to one safe component.
+// Names the native copy after the file's full path, flattened to one safe component: drives and separators
+// become "$", and so does whatever the host-name cleaning replaces.
 static std::wstring NativeCopyName(FS_FILE *file) {
   wchar_t full[FS_MAX_PATH + 1];
   fs_full_path(file->fs, L'\\', full, FS_MAX_PATH + 1);
@@ -305,10 +314,12 @@ static std::wstring NativeCopyName(FS_FILE *file) {
   if (!name.empty()) name += L'\\';
   name += file->name;
   for (wchar_t &c : name)
-    if (c == L':' || c == L'\\' || c == L'/' || c < 0x20) c = L'$';
+    if (c == L':') c = L'$';
   const size_t kLongest = 200;  // leaves room below the system's name limit
   if (name.size() > kLongest) name.erase(0, name.size() - kLongest);
-  return name;
+  wchar_t clean[FS_MAX_PATH + 1];
+  fs_host_name(name.c_str(), name.size(), L'$', 0, clean, FS_MAX_PATH + 1);
+  return clean;
 }
 
 int fs_native_copy(FS_FILE *file, const wchar_t *folder, wchar_t *out, size_t size) {

@@ -127,10 +127,11 @@ wxString NativeLocation(FS_HANDLE *host, const wxString &location) {
 }  // namespace
 
 wxString ScratchFileName(const wxString &name) {
-  wxString out;
-  for (wxChar c : ResourceName(name)) out += c < 0x20 ? wxChar('_') : c;
-  if (!out.empty() && out.find_first_not_of('.') == wxString::npos) out = "_";
-  return out;
+  const std::wstring resource = ResourceName(name).ToStdWstring();
+  wchar_t out[FS_MAX_PATH + 1];
+  const size_t kRoomForNumberAndExtension = 16;  // " 12.dsk" and the like
+  fs_host_name(resource.c_str(), resource.size(), L'_', FS_MAX_NAME - kRoomForNumberAndExtension, out, FS_MAX_PATH + 1);
+  return wxString(out);
 }
 
 bool PrepareGameMedia(const KestromArchive &package, const wxString &scratch, PreparedMedia *media,

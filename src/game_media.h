@@ -11,8 +11,9 @@ struct PreparedMedia {
   wxString drive[2];
 };
 
-// A name usable as one file name in the scratch folder: separators, ":" and the other characters a file name
-// cannot hold become "_", and a name of dots only becomes "_"; "" stays "".
+// A name usable as one file name in the scratch folder: the characters a resource name cannot hold and those
+// the host-name cleaning replaces (control characters, DEL) become "_", a name of dots only becomes "_", a
+// long name is cut; "" stays "".
 wxString ScratchFileName(const wxString &name);
 
 // Prepares an opened package (kinds 0, 1, 2 and 4) into scratch, an existing native folder. name names the

@@ -163,7 +163,7 @@ TEST_F(GameMediaTest, HostileNamesStayInTheScratchFolder) {
   const std::string dsk = DskImage();
   WriteTree(m_in + "/pack", {{"file_id.diz", kDiz}, {"a.dsk", dsk}});
   const auto outside = Snapshot(m_library.Work(""));
-  const char *names[] = {"../../escape", "a/b\\c", "c:drive", "..", "con\x01trol"};
+  const char *names[] = {"../../escape", "a/b\\c", "c:drive", "..", "con\x01trol", "del\x7F" "ete"};
   for (const char *name : names) {
     PreparedMedia media;
     ASSERT_TRUE(Prepare("pack", &media, name)) << name;
@@ -172,7 +172,7 @@ TEST_F(GameMediaTest, HostileNamesStayInTheScratchFolder) {
     EXPECT_EQ(prepared.find('/', m_scratch.size() + 1), std::string::npos) << prepared;
   }
   EXPECT_EQ(ScratchFiles(), (std::set<std::string>{"_ 1.dsk", ".._.._escape 1.dsk", "a_b_c 1.dsk", "c_drive 1.dsk",
-                                                   "con_trol 1.dsk"}));
+                                                   "con_trol 1.dsk", "del_ete 1.dsk"}));
   // Disc entries whose stored names climb out of the package are never used.
   fs_test::RawEntry diz{"file_id.diz", kDiz}, climbing{"../../up.dsk", dsk};
   ASSERT_TRUE(test_support::WriteWholeFile(m_in + "/climb.zip", fs_test::RawZip({diz, climbing})));

@@ -118,6 +118,30 @@ const FileSpec kFiles[] = {
     {"15/LAST.DAT", 128},
 };
 
+// Replaces the first directory name `from` (11 bytes, padded) of an image file with `to`.
+void RenameOnDisc(const std::string &image, const std::string &from, const std::string &to) {
+  std::string bytes = ReadWholeFile(image);
+  const size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  bytes.replace(at, to.size(), to);
+  ASSERT_TRUE(WriteWholeFile(image, bytes));
+}
+
+// Names read from a disc's directory reach the host through the one cleaning of outside names.
+TEST(DskCommand, NamesFromTheDiscBecomeHostNames) {
+  ScratchFolder folder;
+  const std::string image = folder.File("disc.dsk"), file = folder.File("a.bin");
+  ASSERT_TRUE(WriteWholeFile(file, "data"));
+  ASSERT_EQ(Shell(Tool() + " dsk new " + Quote(image)), 0);
+  ASSERT_EQ(Shell(Tool() + " dsk put " + Quote(image) + " " + Quote(file) + " AXB.BIN"), 0);
+  RenameOnDisc(image, "AXB     BIN", "A\x7F" "B");
+  ASSERT_EQ(Shell(Tool() + " dsk get " + Quote(image) + " --all " + Quote(folder.File("all"))), 0);
+  EXPECT_EQ(test_support::FolderNames(folder.File("all")), std::vector<std::string>{"A_B.BIN"});
+  EXPECT_EQ(ReadWholeFile(folder.File("all/A_B.BIN")).substr(0, 4), "data");
+  ASSERT_EQ(Shell("cd " + Quote(folder.Path()) + " && " + Tool() + " dsk get " + Quote(image) + " 'A\x7F" "B.BIN'"), 0);
+  EXPECT_EQ(ReadWholeFile(folder.File("A_B.BIN")).substr(0, 4), "data");
+}
+
 }  // namespace
 
 TEST(DskPeer, ReferenceDiscsMatchCpmtools) {
