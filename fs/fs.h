@@ -267,7 +267,8 @@ int fs_entry_name_is_safe(const wchar_t *name, size_t length);
 
 // The one cleaning of names that come from outside (an archive's stored name, a disc's directory, a catalogue
 // field) into one component of a host file name: control characters, DEL and the separators "/" and "\"
-// become replacement; a name of dots only ("." or "..") becomes replacement alone; a name longer than longest
+// become replacement, and so does the colon of a name that starts like a drive ("C:"); a name of dots only
+// ("." or "..") becomes replacement alone; a name longer than longest
 // bytes in UTF-8 (0: FS_MAX_NAME, the host's limit) is cut, keeping an extension of up to 16 characters; a
 // caller that adds to the name passes less. length is the stored length (an embedded NUL becomes replacement
 // too). The result is cut to size - 1; returns its length, 0 for an empty name.

@@ -306,8 +306,9 @@ int fs_remove_tree(FS_HANDLE *fs, const wchar_t *folder, FS_COPY_OPTIONS *option
 }
 
 // Names the native copy after the file's full path, flattened to one safe component: drives and separators
-// become "$", and so does whatever the host-name cleaning replaces.
-static std::wstring NativeCopyName(FS_FILE *file) {
+// become "$", and so does whatever the host-name cleaning replaces. Only the end of a long path is kept, as
+// much as the room left in a path allows.
+static std::wstring NativeCopyName(FS_FILE *file, size_t room) {
   wchar_t full[FS_MAX_PATH + 1];
   fs_full_path(file->fs, L'\\', full, FS_MAX_PATH + 1);
   std::wstring name = full;
@@ -315,8 +316,8 @@ static std::wstring NativeCopyName(FS_FILE *file) {
   name += file->name;
   for (wchar_t &c : name)
     if (c == L':') c = L'$';
-  const size_t kLongest = 200;  // leaves room below the system's name limit
-  if (name.size() > kLongest) name.erase(0, name.size() - kLongest);
+  const size_t longest = std::min<size_t>(200, room);  // 200 leaves room below the system's name limit
+  if (name.size() > longest) name.erase(0, name.size() - longest);
   wchar_t clean[FS_MAX_PATH + 1];
   fs_host_name(name.c_str(), name.size(), L'$', 0, clean, FS_MAX_PATH + 1);
   return clean;
@@ -336,7 +337,8 @@ int fs_native_copy(FS_FILE *file, const wchar_t *folder, wchar_t *out, size_t si
   if (fs_stat(lib->root, destination_folder.c_str(), &existing) != 0 &&
       fs_make_folder(lib->root, destination_folder.c_str(), FS_TIME_NOW) != 0)
     return fs_copy_error(&file->error, lib->root->error);
-  std::wstring destination = JoinPath(destination_folder.c_str(), NativeCopyName(file).c_str(), L'/');
+  const size_t room = FS_MAX_PATH > destination_folder.size() + 1 ? FS_MAX_PATH - destination_folder.size() - 1 : 0;
+  std::wstring destination = JoinPath(destination_folder.c_str(), NativeCopyName(file, room).c_str(), L'/');
   if (destination.size() > FS_MAX_PATH || destination.size() >= size)
     return fs_file_set_error(file, FS_ERROR_TOO_LARGE, L"the path of the copy is too long");
   FS_FILE *target = fs_open_file(lib->root, destination.c_str(), FS_MODE_CREATE_WRITE, nullptr);

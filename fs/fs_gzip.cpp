@@ -154,18 +154,20 @@ std::wstring LastComponent(const wchar_t *path) {
   return name;
 }
 
-// The stored name's last component, or the archive's name without its extension (".tgz" holds a ".tar").
-std::wstring SingleName(const Inflater &in, const wchar_t *archive_name, bool *unsafe) {
-  *unsafe = false;
+// The stored name's last component made a safe host name, or, when it holds nothing usable, the archive's name
+// without its extension (".tgz" holds a ".tar"). A stored name is outside input: whatever it holds, it never
+// keeps the content from being read.
+std::wstring SingleName(const Inflater &in, const wchar_t *archive_name) {
   if (in.header.name && in.header.name[0]) {
     std::string stored(reinterpret_cast<const char *>(in.header.name));
     size_t slash = stored.find_last_of("/\\");
     if (slash != std::string::npos) stored.erase(0, slash + 1);
     std::wstring name;
     for (unsigned char c : stored) name += static_cast<wchar_t>(c);  // the format's names are Latin-1
-    if (!name.empty()) {
-      *unsafe = name == L"." || name == L".." || !fs_entry_name_is_safe(name.c_str(), name.size());
-      return name.substr(0, FS_MAX_PATH);
+    if (!name.empty() && name.find_first_not_of(L'.') != std::wstring::npos) {
+      wchar_t clean[FS_MAX_PATH + 1];
+      fs_host_name(name.c_str(), name.size(), L'_', 0, clean, FS_MAX_PATH + 1);
+      return clean;
     }
   }
   std::wstring archive = LastComponent(archive_name);
@@ -337,7 +339,6 @@ bool MakeCopy(FS_HANDLE *fs) {
 
 FS_FILE *OpenForReading(FS_HANDLE *fs) {
   GzipFs *gzip = Data(fs);
-  if (gzip->record.attributes & FS_ATTR_UNSAFE_NAME) return nullptr;
   if (!fs->lib->temp_folder.empty() || !gzip->copy_path.empty()) {
     if (!MakeCopy(fs)) return nullptr;
     FS_FILE *inner = fs_open_file(fs_lib_root(fs->lib), gzip->copy_path.c_str(), FS_MODE_READ_EXISTING, nullptr);
@@ -474,11 +475,10 @@ FS_HANDLE *NewGzipFs(FS_LIB *lib, FS_FILE *backing, bool writer) {
     in.source = backing;
     bool ok = ReadHeader(&in);
     if (ok) {
-      bool unsafe;
-      std::wstring name = SingleName(in, backing->name, &unsafe);
+      std::wstring name = SingleName(in, backing->name);
       FS_FIND archive{};
       fs_file_stat(backing, &archive);
-      gzip->record.attributes = FS_ATTR_ARCHIVE | (unsafe ? FS_ATTR_UNSAFE_NAME : 0u);
+      gzip->record.attributes = FS_ATTR_ARCHIVE;
       gzip->record.write_time = in.header.time ? static_cast<int64_t>(in.header.time) : archive.write_time;
       gzip->record.creation_time = gzip->record.access_time = gzip->record.write_time;
       gzip->record.size = TrailerSize(backing);

@@ -122,6 +122,7 @@ size_t fs_host_name(const wchar_t *name, size_t length, wchar_t replacement, siz
   std::wstring result;
   for (size_t i = 0; name && i < length; i++) result += UnfitInHostName(name[i]) ? replacement : name[i];
   if (!result.empty() && result.find_first_not_of(L'.') == std::wstring::npos) result.assign(1, replacement);
+  if (result.size() >= 2 && IsLetter(result[0]) && result[1] == L':') result[1] = replacement;  // not a drive
   if (Utf8Length(result) > longest) {
     size_t dot = result.rfind(L'.');
     std::wstring extension = dot != std::wstring::npos && dot > 0 && result.size() - dot <= 17 ? result.substr(dot) : L"";
