@@ -131,17 +131,14 @@ std::wstring JoinInner(const std::wstring &folder, const std::wstring &name) {
   return folder + L"/" + name;
 }
 
+// Prints each entry as the listing gives it and enters sub-folders at once, keeping nothing but the listings
+// open along the current path: an archive of hundreds of thousands of entries lists in the memory of its tree.
 void ListFolder(FS_HANDLE *fs, const std::wstring &folder, int depth) {
+  if (depth > 64) return;
   FS_DIR *dir = fs_open_folder(fs, folder.c_str());
-  if (!dir || depth > 64) {
-    fs_dir_close(dir);
-    return;
-  }
-  std::vector<FS_FIND> entries;
-  FS_FIND find;
-  while (fs_dir_next(dir, &find) == 0) entries.push_back(find);
-  fs_dir_close(dir);
-  for (const FS_FIND &entry : entries) {
+  if (!dir) return;
+  FS_FIND entry;
+  while (fs_dir_next(dir, &entry) == 0) {
     bool is_folder = entry.attributes & FS_ATTR_FOLDER;
     std::wstring path = JoinInner(folder, entry.name);
     char when[32] = "";
@@ -154,6 +151,7 @@ void ListFolder(FS_HANDLE *fs, const std::wstring &folder, int depth) {
            (entry.attributes & FS_ATTR_UNSAFE_NAME) ? "  (unsafe name)" : "");
     if (is_folder && !(entry.attributes & FS_ATTR_UNSAFE_NAME)) ListFolder(fs, path, depth + 1);
   }
+  fs_dir_close(dir);
 }
 
 int RunList(FS_LIB *lib, const std::string &path) {
