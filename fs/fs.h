@@ -133,8 +133,8 @@ void fs_lib_set_progress(FS_LIB *lib, FS_PROGRESS progress, void *user);
 // Largest chunk of a copy into the temporary folder (default 1 MB).
 void fs_lib_set_chunk_limit(FS_LIB *lib, size_t bytes);
 size_t fs_lib_chunk_limit(const FS_LIB *lib);
-// Most bytes a decompressed file may grow to (gzip members, zip entries copied out); default 1 GB. A stream
-// that inflates past it fails with a read error.
+// Most bytes a decompressed file may grow to (gzip members, deflated zip entries); default 1 GB. A gzip stream
+// that inflates past it fails with a read error; a zip entry that declares more does not open.
 void fs_lib_set_inflate_limit(FS_LIB *lib, int64_t bytes);
 int64_t fs_lib_inflate_limit(const FS_LIB *lib);
 

@@ -75,6 +75,7 @@ struct ZipFile {
   bool open = false;         // minizip has the entry open (raw)
   bool error = false;
   std::string password;      // kept only while the entry is open
+  int64_t inflate_limit = 0;  // the library's, when the entry was opened
   // Why the last open of the entry failed
   int failure_code = FS_OK;
   const wchar_t *failure = L"";
@@ -360,6 +361,9 @@ bool OpenEntry(ZipFile *data) {
   data->encrypted = (info.flag & kFlagEncrypted) != 0;
   if (data->method != 0 && data->method != Z_DEFLATED)
     return EntryFailed(data, FS_ERROR_NOT_SUPPORTED, L"compressed by a method other than deflate");
+  // Reads never go past the declared size, so a declared size within the limit keeps a bomb out.
+  if (data->method == Z_DEFLATED && static_cast<int64_t>(info.uncompressed_size) > data->inflate_limit)
+    return EntryFailed(data, FS_ERROR_TOO_LARGE, L"it inflates past the library's inflate limit");
   if (unzOpenCurrentFile3(reader, nullptr, nullptr, 1, nullptr) != UNZ_OK)
     return EntryFailed(data, FS_ERROR_DAMAGED, L"its local header does not match the directory");
   data->open = true;
@@ -500,6 +504,7 @@ FS_FILE *OpenForReading(FS_HANDLE *fs, ZipFs *zip, const wchar_t *path) {
   if (!data) return fs_set_error(fs, FS_ERROR_NO_MEMORY, L"out of memory"), nullptr;
   data->zip = zip;
   data->entry = entry->second;
+  data->inflate_limit = fs_lib_inflate_limit(fs->lib);
   fs_tree_find(zip->tree, node, &data->record);
   bool encrypted = data->record.attributes & FS_ATTR_ENCRYPTED;
   const wchar_t *password = encrypted ? fs_lib_default_password(fs->lib) : nullptr;
