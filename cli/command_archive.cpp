@@ -176,7 +176,7 @@ int RunGet(FS_LIB *lib, const std::string &path, const char *entry, const char *
     if (dir && fs_dir_next(dir, &find) == 0) name = find.name;
     fs_dir_close(dir);
   }
-  if (name.empty()) return cli::Fail("name an entry to extract");
+  if (name.empty()) return cli::Usage("name an entry to extract");
   FS_FILE *file = fs_open_file(location.fs(), name.c_str(), FS_MODE_READ_EXISTING, nullptr);
   if (!file) return cli::Fail(Narrow(fs_last_error_text(location.fs())));
   wchar_t copy[FS_MAX_PATH + 1];
@@ -231,11 +231,11 @@ int RunArchive(int argc, char **argv) {
     for (int i = 3; i < argc; i++) {
       if (!strcmp(argv[i], "-o") && i + 1 < argc) output = argv[++i];
       else if (!entry) entry = argv[i];
-      else return cli::Fail("usage: kestrom-tool archive get PATH [ENTRY] [-o FILE]");
+      else return cli::Usage("usage: kestrom-tool archive get PATH [ENTRY] [-o FILE]");
     }
     return RunGet(scratch.lib(), argv[2], entry, output);
   }
-  return cli::Fail("usage: kestrom-tool archive ls PATH | get PATH [ENTRY] [-o FILE]");
+  return cli::Usage("usage: kestrom-tool archive ls PATH | get PATH [ENTRY] [-o FILE]");
 }
 
 const cli::Registration registration({"archive", "list or extract zip and gzip content, nested ones too", RunArchive});
