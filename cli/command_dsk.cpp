@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_registry.h"
+#include "cli/mounted_disc.h"
 #include "cpm/cpm_fs.h"
 #include "cpm/stdio_stream.h"
 #include "fs/fs.h"
@@ -33,44 +34,7 @@ const char kUsage[] =
     "say when the image is damaged. A changed image is written back only when every step succeeded.\n"
     "Exit status: 0 success, 1 failure, 2 a command line that cannot be used.\n";
 
-// One mounted image, unmounted and its file closed when the object goes.
-class Disc {
- public:
-  ~Disc() {
-    void *stream = cpm_unmount(&m_fs);
-    if (stream) cpm_stdio_io()->close(nullptr, stream);
-  }
-
-  bool Open(const std::string &path, std::string *error) {
-    const DBF_IO *io = cpm_stdio_io();
-    void *stream = io->open(io->user, path.c_str(), DBF_IO_READ | DBF_IO_EXISTING);
-    if (!stream) {
-      *error = "cannot open '" + path + "': " + strerror(errno);
-      return false;
-    }
-    DSK_OPEN_ERROR reason;
-    DSK_IMAGE *image = dsk_open(stream, io, &reason);
-    if (!image) {
-      io->close(io->user, stream);
-      *error = "'" + path + "' is not a DSK disc image: " + reason.text;
-      return false;
-    }
-    struct stat info {};
-    stat(path.c_str(), &info);
-    m_fs = cpm_mount(image, int64_t(info.st_mtime));
-    if (!m_fs) {
-      io->close(io->user, dsk_close(&image));
-      *error = "out of memory reading '" + path + "'";
-      return false;
-    }
-    return true;
-  }
-
-  CPM_FS *Fs() const { return m_fs; }
-
- private:
-  CPM_FS *m_fs = nullptr;
-};
+using Disc = cli::MountedDisc;
 
 // Writes the image beside its path and renames it over, so that a failed save leaves the old file.
 bool SaveImage(DSK_IMAGE *image, const std::string &path, std::string *error) {
@@ -150,15 +114,6 @@ int List(const std::string &path) {
   return 0;
 }
 
-// The whole file; false with the reason in the file system when it is missing or its data is not all there.
-bool ReadDiscFile(CPM_FS *fs, const char *name, std::string *content) {
-  CPM_STREAM *stream = cpm_open(fs, name, CPM_MODE_READ | CPM_MODE_EXISTING, 0);
-  if (!stream) return false;
-  content->resize(size_t(cpm_size(stream)));
-  const bool whole = cpm_read(stream, content->data(), content->size()) == content->size() && !cpm_stream_error(stream);
-  cpm_close(stream);
-  return whole;
-}
 
 bool WriteHostFile(const std::string &path, const std::string &content, std::string *error) {
   FILE *file = path == "-" ? stdout : fopen(path.c_str(), "wb");
@@ -203,7 +158,7 @@ int GetAll(CPM_FS *fs, const std::string &folder) {
     std::string problem;
     if (!*base) problem = "it has no usable name";
     else if (written.count(target)) problem = "its host name '" + target + "' is taken by another file of the disc";
-    else if (!ReadDiscFile(fs, find.name, &content)) problem = cpm_last_error_text(fs);
+    else if (!cli::ReadDiscFile(fs, find.name, &content)) problem = cpm_last_error_text(fs);
     else if (!WriteHostFile(target, content, &error)) problem = error;
     if (problem.empty()) {
       written.insert(target);
@@ -224,7 +179,7 @@ int Get(int argc, char **argv) {
   if (!disc.Open(argv[2], &error)) return cli::Fail(error);
   if (!strcmp(argv[3], "--all")) return GetAll(disc.Fs(), argv[4]);
   std::string content;
-  if (!ReadDiscFile(disc.Fs(), argv[3], &content))
+  if (!cli::ReadDiscFile(disc.Fs(), argv[3], &content))
     return cli::Fail(std::string("cannot read '") + argv[3] + "' from " + argv[2] + ": " + cpm_last_error_text(disc.Fs()));
   std::string output = argc == 5 ? argv[4] : argv[3];
   if (argc == 4) {  // the name on the disc, without its user number, as a host file name

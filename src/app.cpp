@@ -7,10 +7,13 @@
 #include <wx/config.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/update_panel.h"
+#include "lua/contrib/lua_frame.h"
 #include "platform/version_info.h"
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
@@ -30,7 +33,10 @@ bool g_help_requested = false;
 App::App() : m_options(std::make_unique<StartupOptions>()) {}
 
 bool App::OnInit() {
-  if (IsUnattended()) ReportChecksOnStandardError();
+  if (IsUnattended()) {
+    ReportChecksOnStandardError();
+    delete wxLog::SetActiveTarget(new wxLogStderr);  // errors go to the terminal instead of waiting in a box
+  }
   m_module = std::make_unique<KestromModule>(m_options.get(), this);
   if (wxApp::OnInit() && m_module->OnInit()) {
     BindCommands();
@@ -74,18 +80,7 @@ wxFrame *App::CreateLoaderFrame(bool show_tools_page, bool removable_media) {
 }
 
 wxFrame *App::CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) {
-  CExplorerFrame *explorer = frame ? wxDynamicCast(frame, CExplorerFrame) : nullptr;
-  bool created = !explorer;
-  if (created) {
-    explorer = new CExplorerFrame();
-    if (!explorer->Create(m_module->Documents())) {
-      explorer->Destroy();
-      return nullptr;
-    }
-  }
-  if (explorer->OpenArchive(startup, removable_media)) return explorer;
-  if (created) explorer->Destroy();
-  return nullptr;
+  return CExplorerFrame::CreateExplorer(m_module->Documents(), startup, frame, removable_media);
 }
 
 void App::BindCommands() {
@@ -96,6 +91,11 @@ void App::BindCommands() {
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website); }, XRCID("help_website"));
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, XRCID("help_changelog"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUsage(); }, XRCID("help_usage"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUpdateDialog(CommandParent()); }, XRCID("help_update"));
+  // The console opens from a menu item or from the tools page's button of the same name.
+  auto lua = [](wxCommandEvent &) { LuaFrame::Open(); };
+  Bind(wxEVT_MENU, lua, XRCID("lua_terminal"));
+  Bind(wxEVT_BUTTON, lua, XRCID("lua_terminal"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     if (wxWindow *top = GetTopWindow()) top->Close(true);
   }, XRCID("exitnow"));
@@ -109,6 +109,12 @@ void App::BindCommands() {
     event.Enable(profile && profile->computer_image.IsOk());
   }, XRCID("computer"));
   Bind(wxEVT_END_SESSION, &App::OnEndSession, this);
+}
+
+// The frame the user works in, for dialogs that application commands open.
+wxWindow *App::CommandParent() {
+  wxWindow *active = wxGetActiveWindow();
+  return active ? wxGetTopLevelParent(active) : GetTopWindow();
 }
 
 void App::OpenBrowser(const wxString &address) {

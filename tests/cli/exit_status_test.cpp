@@ -44,6 +44,8 @@ TEST(ToolExitStatus, UsageErrorsGiveTwoAndFailuresOne) {
       {"settings get", 2},
       {"settings get Nowhere Nothing", 1},
       {"z80 cpm", 2},
+      {"basic list", 2},
+      {"basic frobnicate x", 2},
       {"z80 cpm missing.com", 1},
       {"engine run --frames abc", 2},
       {"engine run --model 7", 2},
