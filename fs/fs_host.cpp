@@ -258,12 +258,17 @@ int OpenDescriptor(const std::string &native, int mode, std::string *staging) {
     return -1;
   }
   struct stat info;
-  if (lstat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  const bool exists = lstat(native.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) {
     errno = EISDIR;
     return -1;
   }
+  // A file that may not be written is not replaced either, and a replaced file keeps its permissions.
+  if (exists && S_ISREG(info.st_mode) && access(native.c_str(), W_OK) != 0) return -1;
   *staging = StagingPath(native);
-  return open(staging->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int descriptor = open(staging->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor >= 0 && exists && S_ISREG(info.st_mode)) fchmod(descriptor, info.st_mode & 07777);
+  return descriptor;
 }
 
 FS_FILE *HostOpenFile(FS_HANDLE *fs, const wchar_t *path, int mode, const FS_FIND *apply_on_close) {

@@ -2,6 +2,7 @@
 // close succeeded: a write that fails (here: past a file-size limit, as on a full disc) leaves the old file
 // as it was, no temporary file behind, and reports the failure with its cause.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -70,6 +71,19 @@ TEST(FsReplace, AFailedWriteLeavesTheOldFileAndReportsWhy) {
     EXPECT_EQ(1, c.write(library.lib(), target)) << c.writer;
     EXPECT_NE(old_content, ReadWholeFile(target)) << c.writer;
   }
+}
+
+// A file replaced whole keeps the permissions it had: a private file stays private.
+TEST(FsReplace, AReplacedFileKeepsItsPermissions) {
+  Library library;
+  const std::string target = library.Work("private");
+  ASSERT_TRUE(WriteWholeFile(target, "old"));
+  ASSERT_EQ(0, chmod(target.c_str(), 0600));
+  ASSERT_EQ(1, PlainWrite(library.lib(), target));
+  struct stat info {};
+  ASSERT_EQ(0, stat(target.c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+  EXPECT_EQ(kNew, ReadWholeFile(target));
 }
 
 }  // namespace
