@@ -35,7 +35,7 @@ bool ReadSmallFile(const std::string &path, std::vector<uint8_t> *out, std::stri
 }
 
 int Wrap(int argc, char **argv) {
-  if (argc < 4) return cli::Fail("usage: kestrom-tool cartridge wrap OUTPUT.cpr PAGE0.bin [PAGE1.bin ...]");
+  if (argc < 4) return cli::Usage("usage: kestrom-tool cartridge wrap OUTPUT.cpr PAGE0.bin [PAGE1.bin ...]");
   std::map<int, std::vector<uint8_t>> pages;
   int next = 0;
   for (int i = 3; i < argc; ++i) {
@@ -47,8 +47,8 @@ int Wrap(int argc, char **argv) {
       number = std::stoi(argument.substr(0, equals));
       argument.erase(0, equals + 1);
     }
-    if (number >= kCartridgePages) return cli::Fail("page " + std::to_string(number) + " is beyond page 31");
-    if (pages.count(number)) return cli::Fail("page " + std::to_string(number) + " is given twice");
+    if (number >= kCartridgePages) return cli::Usage("page " + std::to_string(number) + " is beyond page 31");
+    if (pages.count(number)) return cli::Usage("page " + std::to_string(number) + " is given twice");
     std::string error;
     if (!ReadSmallFile(argument, &pages[number], &error)) return cli::Fail(error);
     next = number + 1;
@@ -65,7 +65,7 @@ int Wrap(int argc, char **argv) {
 }
 
 int Info(int argc, char **argv) {
-  if (argc != 3) return cli::Fail("usage: kestrom-tool cartridge info FILE.cpr");
+  if (argc != 3) return cli::Usage("usage: kestrom-tool cartridge info FILE.cpr");
   Cartridge cartridge;
   std::string error;
   if (!cartridge_load(argv[2], &cartridge, &error)) return cli::Fail(std::string("cartridge '") + argv[2] + "' " + error);
@@ -83,7 +83,7 @@ int Run(int argc, char **argv) {
   }
   if (!strcmp(argv[1], "wrap")) return Wrap(argc, argv);
   if (!strcmp(argv[1], "info")) return Info(argc, argv);
-  return cli::Fail(std::string("unknown cartridge command '") + argv[1] + "' (wrap or info)");
+  return cli::Usage(std::string("unknown cartridge command '") + argv[1] + "' (wrap or info)");
 }
 
 const cli::Registration registration({"cartridge", "wrap programs into CPC Plus cartridges and check them", Run});

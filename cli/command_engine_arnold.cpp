@@ -202,7 +202,7 @@ int RunArnoldEngine(int argc, char **argv) {
   }
   auto options = std::make_unique<ArnoldOptions>();
   std::string error = ParseOptions(argc, argv, options.get());
-  if (!error.empty()) return Fail(error);
+  if (!error.empty()) return Usage(error);
   std::vector<CheatPoke> pokes;
   if (!ReadCheats(*options, &pokes, &error)) return Fail(error);
   EngineMessages messages;

@@ -168,19 +168,20 @@ TEST_F(ArnoldTool, CheatDatabaseAppliesItsGoodPokes) {
 TEST_F(ArnoldTool, BadOptionsAreRefused) {
   const struct {
     const char *arguments, *message;
+    int status;  // 2 for a command line that cannot be used, 1 for a file that fails
   } cases[] = {
-      {"--model 9000", "unknown model '9000' (464, 664, 6128, 464plus, 6128plus or kc)"},
-      {"--crtc 5", "bad CRTC type '5' (0 to 4)"},
-      {"--cartridge missing.cpr", "cartridge 'missing.cpr' cannot be opened"},
-      {"--window", "the arnold engine runs without a window here (--window is for the first engine)"},
-      {"--cheat X", "--cheat needs a database (--cheats FILE)"},
-      {"--cheats missing.dbf", "cheat database 'missing.dbf' cannot be opened"},
-      {"--snapshot missing.sna", "snapshot 'missing.sna' cannot be opened"},
-      {"--snapshot-version 4", "bad snapshot version '4' (2 or 3)"},
+      {"--model 9000", "unknown model '9000' (464, 664, 6128, 464plus, 6128plus or kc)", 2},
+      {"--crtc 5", "bad CRTC type '5' (0 to 4)", 2},
+      {"--cartridge missing.cpr", "cartridge 'missing.cpr' cannot be opened", 1},
+      {"--window", "the arnold engine runs without a window here (--window is for the first engine)", 2},
+      {"--cheat X", "--cheat needs a database (--cheats FILE)", 2},
+      {"--cheats missing.dbf", "cheat database 'missing.dbf' cannot be opened", 1},
+      {"--snapshot missing.sna", "snapshot 'missing.sna' cannot be opened", 1},
+      {"--snapshot-version 4", "bad snapshot version '4' (2 or 3)", 2},
   };
   for (const auto &c : cases) {
     ToolRun run = Arnold(std::string("--frames 2 ") + c.arguments, folder);
-    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_EQ(run.status, c.status) << c.arguments;
     EXPECT_EQ(run.err, std::string("kestrom-tool: ") + c.message + "\n") << c.arguments;
   }
 }
