@@ -242,14 +242,7 @@ bool KestromModule::OnInit_Done() {
   if (!wxConfigBase::Get(false)) wxConfigBase::Set(wxConfigBase::Create());
   wxConfigBase *config = wxConfigBase::Get();
 
-  config->SetPath("/Settings");
-  wxString stored_temp;
-  if (config->Read("TempFolder", &stored_temp) && wxFileName::DirExists(stored_temp) && m_fs_lib &&
-      fs_lib_set_temp_folder(m_fs_lib, stored_temp.wc_str())) {
-    m_scratch_folder = stored_temp;
-  }
-  config->SetPath("/");
-  LoadOptionBlock(config, &m_option_block, DriverKeys(), wxTheApp->GetAppName());
+  ReadSettings(config);
 
   m_icon_folder = wxArtProvider::GetIcon(wxART_FOLDER, wxART_OTHER);
   m_icon_parent = wxArtProvider::GetIcon(wxART_GO_DIR_UP, wxART_OTHER);
@@ -259,16 +252,6 @@ bool KestromModule::OnInit_Done() {
                       .Left(260);
   m_arnold_key = wxString::Format("%s\\%s\\%s\\%s", kVendorName, wxTheApp->GetAppName(), kSettingsVersion, "Arnold")
                      .Left(260);
-  {
-    RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
-    arnold.Read("ScreenShotAuthor", &screenshot_author);
-    screenshot_author = screenshot_author.Left(80);
-    arnold.Read("RenderingAccuracy", &rendering_accuracy);
-    arnold.Read("ScreenShotEnable", &m_option_block.ArnoldScreenshots());
-    RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
-    caprice.Read("ScreenShotEnable", &m_option_block.CapriceScreenshots());
-  }
-
   if (m_options->Has(STARTUP_XLATE)) {
     ShowMessageBox(wxString::Format("%s -> %s", m_options->translate_word, wxGetTranslation(m_options->translate_word)));
   }
@@ -316,21 +299,50 @@ void KestromModule::OnExit_XML() {
   if (m_profile) m_profile->FreeMaps();
 }
 
-void KestromModule::OnExit_Done() {
-  if (wxTheApp) {
-    RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
-    arnold.Write("ScreenShotAuthor", screenshot_author);
-    arnold.Write("RenderingAccuracy", rendering_accuracy);
-    arnold.Write("ScreenShotEnable", m_option_block.ArnoldScreenshots());
-    RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
-    caprice.Write("ScreenShotEnable", m_option_block.CapriceScreenshots());
+// The scratch folder, the option block and the engine settings, read together at start-up.
+void KestromModule::ReadSettings(wxConfigBase *config) {
+  config->SetPath("/Settings");
+  wxString stored_temp;
+  if (config->Read("TempFolder", &stored_temp) && wxFileName::DirExists(stored_temp) && m_fs_lib &&
+      fs_lib_set_temp_folder(m_fs_lib, stored_temp.wc_str())) {
+    m_scratch_folder = stored_temp;
   }
+  config->SetPath("/");
+  // From a read-only medium nothing is left behind, not even the engines' data folder.
+  bool leave_traces = !m_options->Has(STARTUP_CDROM);
+  LoadOptionBlock(config, &m_option_block, DriverKeys(), wxTheApp->GetAppName(), leave_traces);
+
+  RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
+  arnold.Read("ScreenShotAuthor", &screenshot_author);
+  screenshot_author = screenshot_author.Left(80);
+  arnold.Read("RenderingAccuracy", &rendering_accuracy);
+  arnold.Read("ScreenShotEnable", &m_option_block.ArnoldScreenshots());
+  RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
+  caprice.Read("ScreenShotEnable", &m_option_block.CapriceScreenshots());
+  m_write_settings_at_exit = leave_traces;
+}
+
+// Writes back what ReadSettings read. A start-up that stopped before reading them writes nothing, so
+// the stored values are never replaced by defaults.
+void KestromModule::WriteSettings() {
+  if (!m_write_settings_at_exit) return;
+  m_write_settings_at_exit = false;
+  RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
+  arnold.Write("ScreenShotAuthor", screenshot_author);
+  arnold.Write("RenderingAccuracy", rendering_accuracy);
+  arnold.Write("ScreenShotEnable", m_option_block.ArnoldScreenshots());
+  RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
+  caprice.Write("ScreenShotEnable", m_option_block.CapriceScreenshots());
   if (m_config) {
     m_config->SetPath("/Settings");
     m_config->Write("TempFolder", m_scratch_folder);
     m_config->SetPath("/");
     m_config->Flush();
   }
+}
+
+void KestromModule::OnExit_Done() {
+  WriteSettings();
   m_icon_folder = m_icon_parent = m_icon_file = wxIcon();
   m_resource.Close();
   if (m_resource_fs) fs_release(m_resource_fs);

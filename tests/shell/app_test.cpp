@@ -145,6 +145,38 @@ TEST_F(AppTest, SettingsSurviveARestart) {
   EXPECT_TRUE(store.HasValue("Software/Freeware/Kestrom/V02.00.00/Caprice32", "ScreenShotEnable"));
 }
 
+// Stored settings that differ from every default: an exit step that writes defaults changes them.
+static void StoreNonDefaultSettings(const std::string &settings_file) {
+  settings::Store store(settings_file);
+  const std::string root = "Software/Freeware/Kestrom/V02.00.00";
+  settings::WriteText(store, root + "/Arnold", "ScreenShotAuthor", "Ann Author");
+  settings::WriteInteger(store, root + "/Arnold", "RenderingAccuracy", 2);
+  settings::WriteTruth(store, root + "/Arnold", "ScreenShotEnable", true);
+  settings::WriteTruth(store, root + "/Caprice32", "ScreenShotEnable", true);
+  // A folder that does not exist: a normal exit replaces it with the one in use.
+  settings::WriteText(store, root + "/Settings", "TempFolder", "/no/such/folder");
+  ASSERT_TRUE(store.Flush());
+}
+
+// A start-up that stops early writes nothing back, and the read-only-medium switch leaves no trace at all.
+TEST_F(AppTest, StoredSettingsSurviveEarlyStopsAndTheReadOnlyMediumSwitch) {
+  struct Case {
+    const char *arguments;
+    bool blocked_temp;
+  } cases[] = {{"--help", false}, {"--no-such-switch", false}, {"", true}, {"--cdrom", false}, {"--cdrom --explorer", false}};
+  for (const Case &c : cases) {
+    ScratchFolder home;
+    std::string settings_file = home.File("config/kestrom/settings.ini");
+    StoreNonDefaultSettings(settings_file);
+    std::string before = test_support::ReadWholeFile(settings_file);
+    std::string blocked = home.File("blocked");
+    if (c.blocked_temp) test_support::WriteWholeFile(blocked, "");
+    RunResult run = RunKestrom(home, c.arguments, c.blocked_temp ? blocked : "");
+    EXPECT_EQ(test_support::ReadWholeFile(settings_file), before) << c.arguments << "\n" << run.output;
+    EXPECT_FALSE(Exists(home.File("data/Kestrom"))) << c.arguments;
+  }
+}
+
 TEST_F(AppTest, CorruptSettingsFileIsKeptAsideAndDefaultsUsed) {
   ScratchFolder home;
   std::string settings_file = home.File("config/kestrom/settings.ini");

@@ -53,7 +53,7 @@ TEST(OptionBlockTest, SurvivesARestartAndGivesEnginesTheirDataFolder) {
   settings::Store store(path);
   RegistryConfig config("Kestrom\\V02.00.00", "Freeware", store);
   OptionBlock options;
-  LoadOptionBlock(&config, &options, TwoDrivers(), "Kestrom");
+  LoadOptionBlock(&config, &options, TwoDrivers(), "Kestrom", true);
   EXPECT_EQ(options.screenshots.folder, "/shots");
   EXPECT_FALSE(options.screenshots.enabled);
   EXPECT_EQ(options.maps.folder, "/maps");
