@@ -7,6 +7,7 @@
 #include <wx/config.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/msgout.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -14,18 +15,12 @@
 #include "platform/version_info.h"
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
+#include "platform/wx/toolkit_options.h"
 #include "src/explorer/explorer_frame.h"
 #include "src/loader/loader_frame.h"
 #include "src/string_table.h"
 
 wxIMPLEMENT_APP_NO_MAIN(App);
-
-namespace {
-
-// The help switch ends the program without a window, but successfully.
-bool g_help_requested = false;
-
-}  // namespace
 
 App::App() : m_options(std::make_unique<StartupOptions>()) {}
 
@@ -56,9 +51,20 @@ void App::OnInitCmdLine(wxCmdLineParser &parser) {
   m_usage = parser.GetUsageString();
 }
 
-bool App::OnCmdLineHelp(wxCmdLineParser &parser) {
-  g_help_requested = true;
-  return wxApp::OnCmdLineHelp(parser);
+bool App::EndsOnCommandLine(int argc, char **argv, int *status) {
+  wxCmdLineParser parser(argc, argv);
+  OnInitCmdLine(parser);
+  DescribeToolkitOptions(parser);
+  wxMessageOutputStderr errors;
+  wxMessageOutput *previous = wxMessageOutput::Set(&errors);
+  int result = parser.Parse(false);
+  wxMessageOutput::Set(previous);
+  if (result == 0) return false;
+  FILE *out = result < 0 ? stdout : stderr;
+  fputs(m_usage.utf8_str(), out);
+  if (!m_usage.EndsWith("\n")) fputc('\n', out);
+  *status = result < 0 ? EXIT_SUCCESS : 2;
+  return true;
 }
 
 bool App::OnCmdLineParsed(wxCmdLineParser &parser) {
@@ -155,6 +161,15 @@ void App::WriteStartupReport() {
 }
 
 int main(int argc, char **argv) {
-  int status = wxEntry(argc, argv);
-  return g_help_requested && status != 0 ? 0 : status;
+  // The application object exists before the toolkit starts (wxEntry takes it over), so that the command
+  // line it describes is checked without a display.
+  App *app = new App;
+  wxApp::SetInstance(app);
+  int status = EXIT_SUCCESS;
+  if (app->EndsOnCommandLine(argc, argv, &status)) {
+    wxApp::SetInstance(nullptr);
+    delete app;
+    return status;
+  }
+  return wxEntry(argc, argv);
 }

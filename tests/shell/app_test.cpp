@@ -19,13 +19,16 @@ struct RunResult {
   std::map<std::string, std::string> report;  // what start-up opened; empty when no frame opened
 };
 
-// Runs kestrom with its own temporary and settings folders under `home`.
-RunResult RunKestrom(const ScratchFolder &home, const std::string &arguments, const std::string &temp = "") {
+// Runs kestrom with its own temporary and settings folders under `home`; without `display`, as from a
+// terminal with no windowing system.
+RunResult RunKestrom(const ScratchFolder &home, const std::string &arguments, const std::string &temp = "",
+                     bool display = true) {
   std::string temp_folder = temp.empty() ? home.File("tmp") : temp;
   mkdir(temp_folder.c_str(), 0777);
   std::string report_file = home.File("report.txt"), output_file = home.File("output.txt");
   remove(report_file.c_str());
-  std::string command = "env KESTROM_UNATTENDED=1 ASAN_OPTIONS=detect_leaks=0 TMPDIR=" + temp_folder +
+  std::string command = std::string("env ") + (display ? "" : "-u DISPLAY -u WAYLAND_DISPLAY ") +
+                        "KESTROM_UNATTENDED=1 ASAN_OPTIONS=detect_leaks=0 TMPDIR=" + temp_folder +
                         " XDG_CONFIG_HOME=" + home.File("config") + " XDG_DATA_HOME=" + home.File("data") +
                         " KESTROM_STARTUP_REPORT=" + report_file + " timeout 60 " + KESTROM_BINARY_DIR +
                         "/src/kestrom " + arguments + " >" + output_file + " 2>&1";
@@ -70,6 +73,8 @@ TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
       {"--settings --menu", "loader", "0"},
       {"--explorer", "explorer", "0"},
       {"--explorer --max", "explorer", "1"},
+      // The toolkit's own options pass the program's command-line check.
+      {"--name kestrom --class Kestrom", "loader", "0"},
   };
   for (const Case &c : cases) {
     ScratchFolder home;
@@ -84,21 +89,25 @@ TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
   }
 }
 
+// Help and usage errors are answered the same with a display and in a terminal without one.
 TEST_F(AppTest, HelpAndBadSwitches) {
-  ScratchFolder home;
-  RunResult help = RunKestrom(home, "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.report.empty());
-  for (const char *description : {"Tools page", "Display settings page", "Menu", "Vantor", "Maximize", "Debug",
-                                  "Specify language", "Language dialog", "Translate word",
-                                  "Use settings in kestrom.xml", "Input file"})
-    EXPECT_NE(help.output.find(description), std::string::npos) << description;
+  for (bool display : {true, false}) {
+    ScratchFolder home;
+    RunResult help = RunKestrom(home, "--help", "", display);
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_TRUE(help.report.empty());
+    for (const char *description : {"Usage", "Tools page", "Display settings page", "Menu", "Vantor", "Maximize",
+                                    "Debug", "Specify language", "Language dialog", "Translate word",
+                                    "Use settings in kestrom.xml", "Input file"})
+      EXPECT_NE(help.output.find(description), std::string::npos) << description << " display " << display;
 
-  RunResult bad = RunKestrom(home, "--no-such-switch");
-  EXPECT_NE(bad.status, 0);
-  EXPECT_TRUE(bad.report.empty());
-  EXPECT_NE(bad.output.find("no-such-switch"), std::string::npos) << bad.output;
-  EXPECT_NE(bad.output.find("Usage"), std::string::npos);
+    RunResult bad = RunKestrom(home, "--no-such-switch", "", display);
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    EXPECT_TRUE(bad.report.empty());
+    EXPECT_NE(bad.output.find("no-such-switch"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("Usage"), std::string::npos);
+    EXPECT_EQ(bad.output.find("GTK"), std::string::npos) << bad.output;
+  }
 }
 
 TEST_F(AppTest, TranslateSwitchShowsTheFrenchWord) {
