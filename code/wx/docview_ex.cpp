@@ -1,7 +1,10 @@
 #include "code/wx/docview_ex.h"
 
+#include <wx/app.h>
 #include <wx/wfstream.h>
 #include <wx/xrc/xmlres.h>
+
+#include "code/wx/menu_placeholders.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxDocumentEx, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(wxTextDocument, wxDocumentEx);
@@ -88,6 +91,7 @@ bool wxDocManagerFrame::Create(wxDocManager *manager, wxWindow *parent, wxWindow
 bool wxDocManagerFrame::CreateFromResource(wxDocManager *manager, wxWindow *parent, const wxString &name) {
   m_docManager = manager;
   if (!wxXmlResource::Get()->LoadFrame(this, parent, name)) return false;
+  FillMenuPlaceholders(GetMenuBar(), wxTheApp->GetAppDisplayName());
   BindFrameHandlers();
   return true;
 }
