@@ -16,6 +16,7 @@
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
 #include "platform/wx/toolkit_options.h"
+#include "src/command_ids.h"
 #include "src/explorer/explorer_frame.h"
 #include "src/loader/loader_frame.h"
 #include "src/string_table.h"
@@ -99,7 +100,7 @@ void App::BindCommands() {
   auto help = [this, website](wxCommandEvent &) { OpenBrowser(wxString::Format("%s/help", website)); };
   Bind(wxEVT_MENU, help, wxID_HELP);
   Bind(wxEVT_MENU, help, wxID_HELP_CONTENTS);
-  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website); }, XRCID("help_website"));
+  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website); }, CommandId(kCommandHelpWebsite));
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, XRCID("help_changelog"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUsage(); }, XRCID("help_usage"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
@@ -109,11 +110,11 @@ void App::BindCommands() {
     XmlProfile *profile = m_module->Profile();
     if (!profile) return;
     ShowMessageBox(profile->computer_name + "\n" + profile->computer_link, GetAppDisplayName(), wxOK | wxICON_INFORMATION);
-  }, XRCID("computer"));
+  }, CommandId(kCommandComputer));
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
     XmlProfile *profile = m_module->Profile();
     event.Enable(profile && profile->computer_image.IsOk());
-  }, XRCID("computer"));
+  }, CommandId(kCommandComputer));
   Bind(wxEVT_END_SESSION, &App::OnEndSession, this);
 }
 
@@ -150,9 +151,10 @@ void App::WriteStartupReport() {
   if (FILE *report = fopen(path.utf8_str(), "w")) {
     wxString temp = m_module->TempFolder().GetPath();
     wxRect rect = frame ? frame->GetRect() : wxRect();
-    fprintf(report, "frame=%s\nmaximized=%d\nrect=%d,%d,%d,%d\ntools=%d\ntemp=%s\ntemp_exists=%d\n",
+    fprintf(report, "frame=%s\nmaximized=%d\nfullscreen=%d\nrect=%d,%d,%d,%d\ntools=%d\ntemp=%s\ntemp_exists=%d\n",
             frame ? static_cast<const char *>(frame->GetName().utf8_str()) : "",
-            frame && frame->IsMaximized() ? 1 : 0, rect.x, rect.y, rect.width, rect.height,
+            frame && frame->IsMaximized() ? 1 : 0, frame && frame->IsFullScreen() ? 1 : 0, rect.x, rect.y,
+            rect.width, rect.height,
             m_options->Has(STARTUP_TOOLS) ? 1 : 0,
             static_cast<const char *>(temp.utf8_str()), wxFileName::DirExists(temp) ? 1 : 0);
     fclose(report);

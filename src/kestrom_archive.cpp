@@ -225,9 +225,8 @@ wxString CollectionPathFromSetting(const wxString &setting) {
 
 wxString EmulatorWebLink(const wxString &website, int index, const DriverRegistry *registry) {
   if (index == -1) return website;
-  if (index == 8) index = 1;
-  else if (index == 9) index = 0;
-  if (!registry || index < 0 || index >= EMU_DRIVER_COUNT || !registry->drivers[index]) return wxString();
+  index = EmuNamesakeIndex(index);
+  if (!registry || index < 0 || !registry->drivers[index]) return wxString();
   return wxString::Format("%s/links/emu/%s", website, wxString(registry->drivers[index]->key));
 }
 

@@ -26,6 +26,7 @@
 #include "platform/wx/registry_config.h"
 #include "res/resources.h"
 #include "resource_password.h"
+#include "src/command_ids.h"
 #include "src/string_table.h"
 
 namespace {
@@ -220,16 +221,11 @@ bool KestromModule::OnInit_XRC() {
   wxXmlResource::Get()->InitAllHandlers();
   if (!m_resource.Init()) return false;
   // Consecutive identifiers, so that a menu can handle each group as one range.
-  static const struct {
-    const char *format;
-    int count;
-  } kRanges[] = {{"emulator%d", 11}, {"recent%d", 31}, {"fav%d", 31}};
-  for (const auto &range : kRanges) {
-    int first = wxWindow::NewControlId(range.count);
-    for (int number = 0; number < range.count; ++number) {
-      wxString name = wxString::Format(range.format, number);
-      if (wxXmlResource::GetXRCID(name, first + number) != first + number) {
-        wxLogDebug("identifiers of %s are not consecutive", range.format);
+  for (const CommandGroup &group : {kEmulatorCommands, kRecentCommands, kFavouriteCommands}) {
+    int first = wxWindow::NewControlId(group.count);
+    for (int number = 0; number < group.count; ++number) {
+      if (wxXmlResource::GetXRCID(CommandName(group, number), first + number) != first + number) {
+        wxLogDebug("identifiers of %s are not consecutive", group.format);
         return false;
       }
     }
@@ -368,7 +364,7 @@ std::unique_ptr<wxInputStream> KestromModule::OpenResourceArchiveFile(const wxSt
   const wchar_t *previous = fs_lib_default_password(m_fs_lib);
   std::wstring restore = previous ? previous : L"";
   fs_lib_set_default_password(m_fs_lib, wxString(KESTROM_RESOURCE_PASSWORD).wc_str());
-  FS_FILE *file = fs_open_file(m_resource_fs, name.wc_str(), 5, nullptr);
+  FS_FILE *file = fs_open_file(m_resource_fs, name.wc_str(), FS_MODE_READ_EXISTING, nullptr);
   wxMemoryOutputStream bytes;
   bool ok = file != nullptr;
   char chunk[16384];

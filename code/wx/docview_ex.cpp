@@ -4,6 +4,7 @@
 #include <wx/wfstream.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/command_ids.h"
 #include "code/wx/menu_placeholders.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxDocumentEx, wxDocument);
@@ -161,7 +162,7 @@ void wxPreviewFrameEx::Initialize() {
   } else if (m_parent_frame) {
     SetSize(m_parent_frame->GetRect());
   }
-  m_fullscreen = new wxFullScreenEvtHandler(this, XRCID("view_fullscreen"), 0);
+  m_fullscreen = new wxFullScreenEvtHandler(this, CommandId(kCommandPreviewFullScreen), 0);
   PushEventHandler(m_fullscreen);
   if (m_parent_frame) m_parent_frame->Hide();
 }

@@ -4,13 +4,14 @@
 #include <wx/config.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/command_ids.h"
 #include "code/wx/window_position.h"
 
 static const char kWindowName[] = "Explorer";
 
 bool CExplorerFrame::Create(wxDocManager *manager) {
   if (!CreateFromResource(manager, nullptr, "explorer")) return false;
-  PushFullScreenHandler(XRCID("fullscreen"));
+  PushFullScreenHandler(CommandId(kCommandFullScreen));
   Bind(wxEVT_CLOSE_WINDOW, &CExplorerFrame::OnClose, this);
   return true;
 }

@@ -154,6 +154,25 @@ TEST_F(AppTest, SettingsSurviveARestart) {
   EXPECT_TRUE(store.HasValue("Software/Freeware/Kestrom/V02.00.00/Caprice32", "ScreenShotEnable"));
 }
 
+// The explorer stored in full screen reopens in full screen and is stored so again.
+TEST_F(AppTest, FullScreenWindowStateIsRestored) {
+  ScratchFolder home;
+  std::string settings_file = home.File("config/kestrom/settings.ini");
+  const std::string key = "Software/Freeware/Kestrom/V02.00.00/WndPos";
+  {
+    settings::Store store(settings_file);
+    settings::WriteText(store, key, "Explorer", "3,40,50,500,400");
+    ASSERT_TRUE(store.Flush());
+  }
+  RunResult run = RunKestrom(home, "--explorer");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.report["fullscreen"], "1");
+  settings::Store store(settings_file);
+  std::string text;
+  ASSERT_TRUE(settings::ReadText(store, key, "Explorer", &text));
+  EXPECT_EQ(text.substr(0, 2), "3,") << text;
+}
+
 // Stored settings that differ from every default: an exit step that writes defaults changes them.
 static void StoreNonDefaultSettings(const std::string &settings_file) {
   settings::Store store(settings_file);
