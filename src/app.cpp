@@ -7,6 +7,7 @@
 #include <wx/config.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/msgout.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -22,6 +23,28 @@
 #include "src/string_table.h"
 
 wxIMPLEMENT_APP_NO_MAIN(App);
+
+namespace {
+
+// Every label of a menu and its sub-menus, without accelerators, each followed by "|".
+void AppendMenuLabels(wxMenu *menu, wxString *labels) {
+  for (wxMenuItem *item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    *labels += item->GetItemLabel().BeforeFirst('\t') + "|";
+    if (item->GetSubMenu()) AppendMenuLabels(item->GetSubMenu(), labels);
+  }
+}
+
+wxString MenuLabels(wxMenuBar *bar) {
+  wxString labels;
+  for (size_t index = 0; index < bar->GetMenuCount(); ++index) {
+    labels += bar->GetMenuLabel(index) + "|";
+    AppendMenuLabels(bar->GetMenu(index), &labels);
+  }
+  return labels;
+}
+
+}  // namespace
 
 App::App() : m_options(std::make_unique<StartupOptions>()) {}
 
@@ -49,7 +72,12 @@ int App::OnExit() {
 void App::OnInitCmdLine(wxCmdLineParser &parser) {
   DescribeCommandLine(parser);
   wxApp::OnInitCmdLine(parser);
-  m_usage = parser.GetUsageString();
+}
+
+wxString App::UsageText() {
+  wxCmdLineParser parser;
+  OnInitCmdLine(parser);
+  return parser.GetUsageString();
 }
 
 bool App::EndsOnCommandLine(int argc, char **argv, int *status) {
@@ -62,8 +90,9 @@ bool App::EndsOnCommandLine(int argc, char **argv, int *status) {
   wxMessageOutput::Set(previous);
   if (result == 0) return false;
   FILE *out = result < 0 ? stdout : stderr;
-  fputs(m_usage.utf8_str(), out);
-  if (!m_usage.EndsWith("\n")) fputc('\n', out);
+  wxString usage = parser.GetUsageString();
+  fputs(usage.utf8_str(), out);
+  if (!usage.EndsWith("\n")) fputc('\n', out);
   *status = result < 0 ? EXIT_SUCCESS : 2;
   return true;
 }
@@ -123,14 +152,15 @@ void App::OpenBrowser(const wxString &address) {
 }
 
 void App::ShowUsage() {
+  wxString usage = UsageText();
   if (IsUnattended()) {
-    fprintf(stderr, "%s\n", static_cast<const char *>(m_usage.utf8_str()));
+    fprintf(stderr, "%s\n", static_cast<const char *>(usage.utf8_str()));
     return;
   }
   wxDialog dialog(GetTopWindow(), wxID_ANY, GetAppDisplayName(), wxDefaultPosition, wxSize(560, 360),
                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxTextCtrl(&dialog, wxID_ANY, m_usage, wxDefaultPosition, wxDefaultSize,
+  sizer->Add(new wxTextCtrl(&dialog, wxID_ANY, usage, wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL),
              1, wxEXPAND | wxALL, 8);
   sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 8);
@@ -143,8 +173,8 @@ void App::OnEndSession(wxCloseEvent &) {
   exit(result);
 }
 
-// For tests and scripts: says which frame start-up opened and whether the temporary folder exists,
-// then closes the frame as a user would.
+// For tests and scripts: says which frame start-up opened, how it is placed, what its menus read and whether
+// the temporary folder exists, then closes the frame as a user would.
 void App::WriteStartupReport() {
   wxFrame *frame = wxDynamicCast(GetTopWindow(), wxFrame);
   wxString path = wxString::FromUTF8(getenv("KESTROM_STARTUP_REPORT"));
@@ -157,6 +187,8 @@ void App::WriteStartupReport() {
             rect.width, rect.height,
             m_options->Has(STARTUP_TOOLS) ? 1 : 0,
             static_cast<const char *>(temp.utf8_str()), wxFileName::DirExists(temp) ? 1 : 0);
+    if (wxMenuBar *bar = frame ? frame->GetMenuBar() : nullptr)
+      fprintf(report, "menu_labels=%s\n", static_cast<const char *>(MenuLabels(bar).utf8_str()));
     fclose(report);
   }
   if (frame) frame->Close(true);

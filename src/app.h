@@ -31,12 +31,13 @@ class App : public wxApp, public FrameFactory {
   void BindCommands();
   void OpenBrowser(const wxString &address);
   void ShowUsage();
+  // The usage text of the command line, in the interface's language.
+  wxString UsageText();
   void WriteStartupReport();
   void OnEndSession(wxCloseEvent &event);
 
   std::unique_ptr<StartupOptions> m_options;
   std::unique_ptr<KestromModule> m_module;
-  wxString m_usage;
   bool m_exited = false;
 };
 

@@ -197,7 +197,7 @@ bool KestromModule::OnInit_Locale() {
         names.push_back(info->Description);
       }
     }
-    int choice = names.empty() || IsUnattended() ? -1 : wxGetSingleChoiceIndex("Language", wxTheApp->GetAppDisplayName(), names);
+    int choice = names.empty() || IsUnattended() ? -1 : wxGetSingleChoiceIndex(_("Language"), wxTheApp->GetAppDisplayName(), names);
     if (choice >= 0) language = languages[static_cast<size_t>(choice)];
   }
   {
@@ -205,6 +205,7 @@ bool KestromModule::OnInit_Locale() {
     m_locale->Init(language, wxLOCALE_LOAD_DEFAULT);
   }
   m_locale->AddCatalog("kestrom");
+  if (m_doc_manager) m_doc_manager->TranslateDescriptions();
   return true;
 }
 
@@ -219,6 +220,8 @@ bool KestromModule::OnInit_XML() {
 
 bool KestromModule::OnInit_XRC() {
   wxXmlResource::Get()->InitAllHandlers();
+  // Labels, tool tips and titles of the resource pass through the catalogue the locale step loaded.
+  wxXmlResource::Get()->SetFlags(wxXmlResource::Get()->GetFlags() | wxXRC_USE_LOCALE);
   if (!m_resource.Init()) return false;
   // Consecutive identifiers, so that a menu can handle each group as one range.
   for (const CommandGroup &group : {kEmulatorCommands, kRecentCommands, kFavouriteCommands}) {

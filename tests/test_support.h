@@ -1,6 +1,7 @@
 // Helpers shared by the tests: reference files beside the checkout and scratch folders.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace test_support {
@@ -23,5 +24,9 @@ class ScratchFolder {
 
 std::string ReadWholeFile(const std::string &path);
 bool WriteWholeFile(const std::string &path, const std::string &content);
+
+// The entries of a gettext catalogue (.po): source text -> translation, both unescaped; the header's
+// empty source is left out.
+std::map<std::string, std::string> ReadCatalogue(const std::string &path);
 
 }  // namespace test_support

@@ -47,7 +47,7 @@ void CLoaderFrame::BuildEmulatorChoices() {
   for (int position = 0; position < EMU_DISPLAY_COUNT; ++position) {
     int index = EmuDisplayIndex(position);
     const EmulatorDriver *driver = index >= 0 && module ? module->Drivers().drivers[index] : nullptr;
-    wxString name = driver ? wxString(driver->display_name) : wxString("Explorer");
+    wxString name = driver ? wxString(driver->display_name) : _("Explorer");
     if (driver && (driver->flags & EMU_INTERNAL)) name = wxString::Format(GetString(STR_INTERNAL_EMULATOR), name);
     int command = CommandId(kEmulatorCommands, position);
     if (position == EMU_DISPLAY_SEPARATOR) tools->AddSeparator();

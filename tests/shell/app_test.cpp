@@ -117,6 +117,29 @@ TEST_F(AppTest, TranslateSwitchShowsTheFrenchWord) {
   EXPECT_NE(run.output.find("Screenshot -> Capture d'écran"), std::string::npos) << run.output;
 }
 
+// With the French catalogue, both main frames show their menus in French: no label that has a French
+// translation shows its English text.
+TEST_F(AppTest, FrenchMenusInBothMainFrames) {
+  std::map<std::string, std::string> french =
+      test_support::ReadCatalogue(std::string(KESTROM_SOURCE_DIR) + "/po/fr.po");
+  ASSERT_EQ(french["&File"], "&Fichier");
+  for (const char *frame : {"", "--explorer"}) {
+    ScratchFolder home;
+    RunResult run = RunKestrom(home, std::string("--lang fr ") + frame);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string &labels = run.report["menu_labels"];
+    ASSERT_NE(labels.find("&Fichier|"), std::string::npos) << frame << ": " << labels;
+    EXPECT_NE(labels.find("Aid&e|"), std::string::npos) << frame << ": " << labels;
+    EXPECT_EQ(labels.find("%s"), std::string::npos) << frame << ": " << labels;
+    for (size_t start = 0, bar; (bar = labels.find('|', start)) != std::string::npos; start = bar + 1) {
+      std::string label = labels.substr(start, bar - start);
+      auto entry = french.find(label);
+      EXPECT_TRUE(entry == french.end() || entry->second.empty() || entry->second == label)
+          << frame << ": \"" << label << "\" shown in English";
+    }
+  }
+}
+
 TEST_F(AppTest, UnwritableTemporaryFolderEndsStartUp) {
   ScratchFolder home;
   std::string blocked = home.File("blocked");

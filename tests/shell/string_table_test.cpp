@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <map>
 
 #include "code/wx/string_lookup.h"
 #include "code/wx/widget_strings.h"
@@ -45,23 +46,21 @@ TEST(StringTable, MarkerRemovalIsSafeOnOddBraces) {
 }
 
 // Every translation keeps the markers and the number of "|" items of its source, so that callers
-// picking an item by index get the right one in every language.
+// picking an item by index get the right one in every language; every text of both tables is translated.
 TEST(StringTable, FrenchCatalogueKeepsItemsAndFormats) {
-  std::string po = test_support::ReadWholeFile(std::string(KESTROM_SOURCE_DIR) + "/po/fr.po");
-  ASSERT_FALSE(po.empty());
-  std::regex pair("msgid (\"(?:[^\"\\\\]|\\\\.)*\")\\nmsgstr (\"(?:[^\"\\\\]|\\\\.)*\")");
-  int translated = 0;
-  for (std::sregex_iterator it(po.begin(), po.end(), pair), end; it != end; ++it) {
-    std::string source = (*it)[1], translation = (*it)[2];
-    if (source == "\"\"") continue;
-    ++translated;
+  std::map<std::string, std::string> french =
+      test_support::ReadCatalogue(std::string(KESTROM_SOURCE_DIR) + "/po/fr.po");
+  ASSERT_FALSE(french.empty());
+  for (const auto &[source, translation] : french) {
+    if (translation.empty()) continue;
     EXPECT_EQ(std::count(source.begin(), source.end(), '|'), std::count(translation.begin(), translation.end(), '|'))
         << source;
-    EXPECT_EQ(source.rfind("\"{", 0) == 0, translation.rfind("\"{", 0) == 0) << source;
+    EXPECT_EQ(source.rfind('{', 0) == 0, translation.rfind('{', 0) == 0) << source;
   }
-  int sources = 0;
-  for (int number = 1; number <= 84; ++number) sources += StringSource(number) != nullptr;
-  for (int number = 1; number <= 33; ++number) sources += WidgetStringSource(number) != nullptr;
-  // Every text of both tables is translated; one text stands in both tables.
-  EXPECT_EQ(translated, sources - 1);
+  auto translated = [&french](const char *source) {
+    auto entry = french.find(source);
+    return entry != french.end() && !entry->second.empty();
+  };
+  for (int number = 1; number <= 84; ++number) EXPECT_TRUE(translated(StringSource(number))) << number;
+  for (int number = 1; number <= 33; ++number) EXPECT_TRUE(translated(WidgetStringSource(number))) << "widget " << number;
 }
