@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "emu/caprice32/engine_zip.h"
+#include "emu/caprice32/host_keys.h"
 #include "emu/caprice32/runner.h"
 #include "platform/host_paths.h"
 
