@@ -7,6 +7,7 @@
 #include <wx/config.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgout.h>
 #include <wx/sizer.h>
@@ -49,7 +50,10 @@ wxString MenuLabels(wxMenuBar *bar) {
 App::App() : m_options(std::make_unique<StartupOptions>()) {}
 
 bool App::OnInit() {
-  if (IsUnattended()) ReportChecksOnStandardError();
+  if (IsUnattended()) {
+    ReportChecksOnStandardError();
+    delete wxLog::SetActiveTarget(new wxLogStderr);  // errors go to the terminal instead of waiting in a box
+  }
   m_module = std::make_unique<KestromModule>(m_options.get(), this);
   if (wxApp::OnInit() && m_module->OnInit()) {
     BindCommands();
@@ -110,18 +114,7 @@ wxFrame *App::CreateLoaderFrame(bool show_tools_page, bool removable_media) {
 }
 
 wxFrame *App::CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) {
-  CExplorerFrame *explorer = frame ? wxDynamicCast(frame, CExplorerFrame) : nullptr;
-  bool created = !explorer;
-  if (created) {
-    explorer = new CExplorerFrame();
-    if (!explorer->Create(m_module->Documents())) {
-      explorer->Destroy();
-      return nullptr;
-    }
-  }
-  if (explorer->OpenArchive(startup, removable_media)) return explorer;
-  if (created) explorer->Destroy();
-  return nullptr;
+  return CExplorerFrame::CreateExplorer(m_module->Documents(), startup, frame, removable_media);
 }
 
 void App::BindCommands() {
@@ -130,7 +123,7 @@ void App::BindCommands() {
   Bind(wxEVT_MENU, help, wxID_HELP);
   Bind(wxEVT_MENU, help, wxID_HELP_CONTENTS);
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website); }, CommandId(kCommandHelpWebsite));
-  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, XRCID("help_changelog"));
+  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, CommandId(kCommandHelpChangelog));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUsage(); }, XRCID("help_usage"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     if (wxWindow *top = GetTopWindow()) top->Close(true);

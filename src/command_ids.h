@@ -6,6 +6,8 @@
 #include "code/wx/command_ids.h"
 
 inline constexpr char kCommandHelpWebsite[] = "help_website";
+inline constexpr char kCommandHelpUpdate[] = "help_update";
+inline constexpr char kCommandHelpChangelog[] = "help_changelog";
 inline constexpr char kCommandComputer[] = "computer";
 
 // A group of numbered commands ("emulator0" to "emulator10") whose identifiers start-up reserves as one

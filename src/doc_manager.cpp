@@ -4,6 +4,8 @@
 
 #include <wx/translation.h>
 
+#include "src/explorer_document.h"
+
 namespace {
 
 struct TemplateRow {
@@ -17,7 +19,7 @@ struct TemplateRow {
 };
 
 const TemplateRow kTemplates[] = {
-    {wxTRANSLATE("Explorer Files"), "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(wxDocumentEx),
+    {wxTRANSLATE("Explorer Files"), "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(ExplorerDocument),
      CLASSINFO(wxViewEx)},
     {wxTRANSLATE("Text Files"), "*.txt", "txt", "List doc", "text view", CLASSINFO(wxTextDocument),
      CLASSINFO(wxViewEx)},

@@ -171,7 +171,10 @@ bool KestromModule::OnInit_Setup() {
   wxTheApp->SetAppName(product);
   wxTheApp->SetAppDisplayName(product);
 
-  m_config = new RegistryConfig(product + "\\" + kSettingsVersion, kVendorName);
+  RegistryConfig *config = new RegistryConfig(product + "\\" + kSettingsVersion, kVendorName);
+  // From a read-only medium nothing is written through the configuration, whichever window tries.
+  config->SetReadOnly(m_options->Has(STARTUP_CDROM));
+  m_config = config;
   delete wxConfigBase::Set(m_config);
   return true;
 }

@@ -63,6 +63,15 @@ class AppTest : public ::testing::Test {
 
 }  // namespace
 
+// A one-game collection in home's folder "games": what the explorer switch needs to open a frame.
+std::string MakeCollection(const ScratchFolder &home) {
+  const std::string folder = home.File("games");
+  const std::string command = "mkdir -p '" + folder + "' && " + KESTROM_BINARY_DIR +
+                              "/cli/kestrom-tool collection generate '" + folder + "' 3 >/dev/null 2>&1";
+  EXPECT_EQ(std::system(("env ASAN_OPTIONS=detect_leaks=0 sh -c \"" + command + "\"").c_str()), 0);
+  return folder + "/collection";
+}
+
 TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
   struct Case {
     const char *arguments;
@@ -78,7 +87,8 @@ TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
   };
   for (const Case &c : cases) {
     ScratchFolder home;
-    RunResult run = RunKestrom(home, c.arguments);
+    const std::string collection = std::string(c.frame) == "explorer" ? " " + MakeCollection(home) : "";
+    RunResult run = RunKestrom(home, c.arguments + collection);
     EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.output;
     EXPECT_EQ(run.report["frame"], c.frame) << c.arguments;
     EXPECT_EQ(run.report["maximized"], c.maximized) << c.arguments;
@@ -112,7 +122,7 @@ TEST_F(AppTest, HelpAndBadSwitches) {
 
 TEST_F(AppTest, TranslateSwitchShowsTheFrenchWord) {
   ScratchFolder home;
-  RunResult run = RunKestrom(home, "--lang fr --xlate Screenshot --explorer");
+  RunResult run = RunKestrom(home, "--lang fr --xlate Screenshot --explorer " + MakeCollection(home));
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("Screenshot -> Capture d'écran"), std::string::npos) << run.output;
 }
@@ -125,7 +135,8 @@ TEST_F(AppTest, FrenchMenusInBothMainFrames) {
   ASSERT_EQ(french["&File"], "&Fichier");
   for (const char *frame : {"", "--explorer"}) {
     ScratchFolder home;
-    RunResult run = RunKestrom(home, std::string("--lang fr ") + frame);
+    const std::string collection = *frame ? " " + MakeCollection(home) : "";
+    RunResult run = RunKestrom(home, std::string("--lang fr ") + frame + collection);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string &labels = run.report["menu_labels"];
     ASSERT_NE(labels.find("&Fichier|"), std::string::npos) << frame << ": " << labels;
@@ -138,6 +149,22 @@ TEST_F(AppTest, FrenchMenusInBothMainFrames) {
           << frame << ": \"" << label << "\" shown in English";
     }
   }
+}
+
+TEST_F(AppTest, ExplorerRefusesWhatIsNotACollection) {
+  ScratchFolder home;
+  test_support::WriteWholeFile(home.File("notes.txt"), "text");
+  for (const std::string &path : {home.File("missing.zip"), home.File("notes.txt")}) {
+    RunResult run = RunKestrom(home, "--explorer " + path);
+    EXPECT_NE(run.status, 0) << path;
+    EXPECT_TRUE(run.report.empty()) << path;  // no frame opened
+    EXPECT_NE(run.output.find("Failed to open file " + path), std::string::npos) << run.output;
+  }
+  // The same switch on a collection opens the explorer on it.
+  RunResult run = RunKestrom(home, "--explorer " + MakeCollection(home));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.report["frame"], "explorer");
+  EXPECT_EQ(run.output.find("Gtk-"), std::string::npos) << run.output;  // no toolkit warnings
 }
 
 TEST_F(AppTest, UnwritableTemporaryFolderEndsStartUp) {
@@ -187,7 +214,7 @@ TEST_F(AppTest, FullScreenWindowStateIsRestored) {
     settings::WriteText(store, key, "Explorer", "3,40,50,500,400");
     ASSERT_TRUE(store.Flush());
   }
-  RunResult run = RunKestrom(home, "--explorer");
+  RunResult run = RunKestrom(home, "--explorer " + MakeCollection(home));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.report["fullscreen"], "1");
   settings::Store store(settings_file);
@@ -222,7 +249,9 @@ TEST_F(AppTest, StoredSettingsSurviveEarlyStopsAndTheReadOnlyMediumSwitch) {
     std::string before = test_support::ReadWholeFile(settings_file);
     std::string blocked = home.File("blocked");
     if (c.blocked_temp) test_support::WriteWholeFile(blocked, "");
-    RunResult run = RunKestrom(home, c.arguments, c.blocked_temp ? blocked : "");
+    std::string arguments = c.arguments;
+    if (arguments.find("--explorer") != std::string::npos) arguments += " " + MakeCollection(home);
+    RunResult run = RunKestrom(home, arguments, c.blocked_temp ? blocked : "");
     EXPECT_EQ(test_support::ReadWholeFile(settings_file), before) << c.arguments << "\n" << run.output;
     EXPECT_FALSE(Exists(home.File("data/Kestrom"))) << c.arguments;
   }
