@@ -14,6 +14,8 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/update_panel.h"
+#include "lua/contrib/lua_frame.h"
 #include "platform/version_info.h"
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
@@ -125,9 +127,14 @@ void App::BindCommands() {
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website); }, CommandId(kCommandHelpWebsite));
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, CommandId(kCommandHelpChangelog));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUsage(); }, XRCID("help_usage"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUpdateDialog(CommandParent()); }, CommandId(kCommandHelpUpdate));
+  // The console opens from a menu item or from the tools page's button of the same name.
+  auto lua = [](wxCommandEvent &) { LuaFrame::Open(); };
+  Bind(wxEVT_MENU, lua, CommandId(kCommandLuaTerminal));
+  Bind(wxEVT_BUTTON, lua, CommandId(kCommandLuaTerminal));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     if (wxWindow *top = GetTopWindow()) top->Close(true);
-  }, XRCID("exitnow"));
+  }, CommandId(kCommandExitNow));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     XmlProfile *profile = m_module->Profile();
     if (!profile) return;
@@ -138,6 +145,12 @@ void App::BindCommands() {
     event.Enable(profile && profile->computer_image.IsOk());
   }, CommandId(kCommandComputer));
   Bind(wxEVT_END_SESSION, &App::OnEndSession, this);
+}
+
+// The frame the user works in, for dialogs that application commands open.
+wxWindow *App::CommandParent() {
+  wxWindow *active = wxGetActiveWindow();
+  return active ? wxGetTopLevelParent(active) : GetTopWindow();
 }
 
 void App::OpenBrowser(const wxString &address) {

@@ -29,6 +29,7 @@ class App : public wxApp, public FrameFactory {
 
  private:
   void BindCommands();
+  wxWindow *CommandParent();
   void OpenBrowser(const wxString &address);
   void ShowUsage();
   // The usage text of the command line, in the interface's language.

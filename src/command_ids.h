@@ -9,6 +9,7 @@ inline constexpr char kCommandHelpWebsite[] = "help_website";
 inline constexpr char kCommandHelpUpdate[] = "help_update";
 inline constexpr char kCommandHelpChangelog[] = "help_changelog";
 inline constexpr char kCommandComputer[] = "computer";
+inline constexpr char kCommandLuaTerminal[] = "lua_terminal";
 
 // A group of numbered commands ("emulator0" to "emulator10") whose identifiers start-up reserves as one
 // consecutive range, so that a menu can handle the group as a range.

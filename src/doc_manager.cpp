@@ -5,6 +5,8 @@
 #include <wx/translation.h>
 
 #include "src/explorer_document.h"
+#include "vdu/wx/display/basic_windows.h"
+#include "vdu/wx/display/vdu_doc.h"
 
 namespace {
 
@@ -23,8 +25,8 @@ const TemplateRow kTemplates[] = {
      CLASSINFO(wxViewEx)},
     {wxTRANSLATE("Text Files"), "*.txt", "txt", "List doc", "text view", CLASSINFO(wxTextDocument),
      CLASSINFO(wxViewEx)},
-    {wxTRANSLATE("BASIC Files"), "*.bas", "bas", "Bramlet", "VDU view", CLASSINFO(wxTextDocument),
-     CLASSINFO(wxViewEx)},
+    // BASIC programs open in their own window, through their own template (no classes here).
+    {wxTRANSLATE("BASIC Files"), "*.bas", "bas", "Bramlet", "VDU view", nullptr, nullptr},
     {wxTRANSLATE("Image Files"), "*.bmp", "bmp", "Image doc", "Image view", CLASSINFO(wxImageDocument),
      CLASSINFO(wxViewEx)},
 };
@@ -34,9 +36,15 @@ const TemplateRow kTemplates[] = {
 DocManager::DocManager() {
   for (const TemplateRow &row : kTemplates) {
     // The manager owns its templates.
+    if (!row.document_class) {
+      new MyBasicDocTemplate(this);
+      continue;
+    }
     new wxDocTemplateEx(this, row.description, row.filter, wxEmptyString, row.extension, row.document_type,
                         row.view_type, row.document_class, row.view_class, wxTEMPLATE_VISIBLE);
   }
+  // Every frame of the manager hands it the commands it does not handle itself.
+  BindBasicCommands(this, this);
 }
 
 void DocManager::TranslateDescriptions() {

@@ -8,6 +8,10 @@
 inline constexpr char kCommandFullScreen[] = "fullscreen";
 // The print preview's switch, which maximises and restores.
 inline constexpr char kCommandPreviewFullScreen[] = "view_fullscreen";
+// The picture windows' zoom to a chosen scale.
+inline constexpr char kCommandZoom[] = "zoom";
+// Leaves the program at once, without the questions of a normal exit (a pending update's installer waits).
+inline constexpr char kCommandExitNow[] = "exitnow";
 
 // The identifier of a command name.
 inline int CommandId(const char *name) { return wxXmlResource::GetXRCID(name); }

@@ -44,7 +44,7 @@ CImageFrame::CImageFrame(wxWindow *parent, const wxString &title, const wxImage 
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     const long zoom = wxGetNumberFromUser(wxString(), "%", m_name, m_zoom, 1, 1600, this);
     if (zoom > 0) SetZoom(static_cast<int>(zoom));
-  }, XRCID("zoom"));
+  }, CommandId(kCommandZoom));
   Bind(wxEVT_MENU, &CImageFrame::OnSaveAs, this, wxID_SAVEAS);
   Bind(wxEVT_MENU, &CImageFrame::OnCopy, this, wxID_COPY);
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {

@@ -61,6 +61,10 @@ TEST(StringTable, FrenchCatalogueKeepsItemsAndFormats) {
     auto entry = french.find(source);
     return entry != french.end() && !entry->second.empty();
   };
-  for (int number = 1; number <= 84; ++number) EXPECT_TRUE(translated(StringSource(number))) << number;
-  for (int number = 1; number <= 33; ++number) EXPECT_TRUE(translated(WidgetStringSource(number))) << "widget " << number;
+  for (int number = 1; number <= 84; ++number) {
+    EXPECT_TRUE(translated(StringSource(number))) << number;
+  }
+  for (int number = 1; number <= 33; ++number) {
+    EXPECT_TRUE(translated(WidgetStringSource(number))) << "widget " << number;
+  }
 }
