@@ -174,7 +174,7 @@ void CExplorerFrame::RebuildEntryMenus() {
       submenu->Append(m_recent.GetBaseId() + static_cast<int>(i), m_recent.GetEntry(i).label);
   }
   wxMenu *favorites = nullptr;
-  if (menus->FindItem(XRCID("fav_edit"), &favorites) && favorites) {
+  if (menus->FindItem(explorer_id::FavoriteEdit(), &favorites) && favorites) {
     for (int i = 0; i <= static_cast<int>(ExplorerRecentFileListBase::kMaxEntries); i++)
       if (wxMenuItem *item = favorites->FindItem(m_favorites.GetBaseId() + i)) favorites->Destroy(item);
     for (size_t i = 0; i < m_favorites.GetCount(); i++)
@@ -190,16 +190,16 @@ void CExplorerFrame::InstallAccelerators() {
       {wxACCEL_ALT, WXK_RETURN, wxID_PROPERTIES},
       {wxACCEL_CTRL, 'Q', wxID_EXIT},
       {wxACCEL_NORMAL, WXK_F11, CommandId(kCommandFullScreen)},
-      {wxACCEL_ALT, WXK_F11, XRCID("minimize")},
+      {wxACCEL_ALT, WXK_F11, explorer_id::Minimize()},
       {wxACCEL_CTRL, 'C', explorer_id::CopyRow()},
-      {wxACCEL_CTRL, WXK_TAB, XRCID("ctrltab")},
-      {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_TAB, XRCID("ctrltab")},
+      {wxACCEL_CTRL, WXK_TAB, explorer_id::PaneSwitcher()},
+      {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_TAB, explorer_id::PaneSwitcher()},
       {wxACCEL_CTRL, 'O', explorer_id::Run()},
       {wxACCEL_NORMAL, WXK_RETURN, explorer_id::Run()},
       {wxACCEL_SHIFT, WXK_RETURN, explorer_id::RunSnapshot()},
       {wxACCEL_CTRL, WXK_RETURN, explorer_id::RunDisk()},
-      {wxACCEL_CTRL, 'D', XRCID("fav_add")},
-      {wxACCEL_CTRL | wxACCEL_SHIFT, 'D', XRCID("fav_edit")},
+      {wxACCEL_CTRL, 'D', explorer_id::FavoriteAdd()},
+      {wxACCEL_CTRL | wxACCEL_SHIFT, 'D', explorer_id::FavoriteEdit()},
       {wxACCEL_CTRL, WXK_F9, wxID_PREFERENCES},
   };
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
@@ -250,7 +250,7 @@ void CExplorerFrame::BindCommands() {
     if (!IsUnattended()) dialog.ShowModal();
   }, wxID_PRINT_SETUP);
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { Close(); }, wxID_EXIT);
-  Bind(wxEVT_MENU, [this](wxCommandEvent &) { Iconize(); }, XRCID("minimize"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { Iconize(); }, explorer_id::Minimize());
   Bind(wxEVT_MENU, &CExplorerFrame::OnOpenCollection, this, XRCID("open_collection"));
 
   // Panes.
@@ -275,19 +275,19 @@ void CExplorerFrame::BindCommands() {
     wxAuiPaneInfo &bar = m_mgr.GetPane("tb1");
     bar.Show(!bar.IsShown());
     m_mgr.Update();
-  }, XRCID("toolbar"));
+  }, explorer_id::ToolBar());
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Check(m_mgr.GetPane("tb1").IsShown()); },
-       XRCID("toolbar"));
+       explorer_id::ToolBar());
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     m_status->Show(!m_status->IsShown());
     SendSizeEvent();
-  }, XRCID("statusbar"));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Check(m_status->IsShown()); }, XRCID("statusbar"));
+  }, explorer_id::StatusBar());
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Check(m_status->IsShown()); }, explorer_id::StatusBar());
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     m_mgr.LoadPerspective(m_default_perspective, false);
     ApplyCaptions();
   }, XRCID("view_resetlayout"));
-  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowPaneSwitcher(); }, XRCID("ctrltab"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowPaneSwitcher(); }, explorer_id::PaneSwitcher());
 
   // Emulators.
   Bind(wxEVT_MENU, [this](wxCommandEvent &event) {
@@ -333,10 +333,10 @@ void CExplorerFrame::BindCommands() {
   }, CommandId(kCommandHelpWebsite));
 
   // Favourites and recent games.
-  Bind(wxEVT_MENU, [this](wxCommandEvent &) { AddSelectedToFavorites(); }, XRCID("fav_add"));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_list->GetSelection() >= 0); }, XRCID("fav_add"));
-  Bind(wxEVT_MENU, [this](wxCommandEvent &) { OrganizeFavorites(); }, XRCID("fav_edit"));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_favorites.GetCount() > 0); }, XRCID("fav_edit"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { AddSelectedToFavorites(); }, explorer_id::FavoriteAdd());
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_list->GetSelection() >= 0); }, explorer_id::FavoriteAdd());
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { OrganizeFavorites(); }, explorer_id::FavoriteEdit());
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_favorites.GetCount() > 0); }, explorer_id::FavoriteEdit());
   auto open_entry = [this](wxCommandEvent &event) {
     const GameEntry *entry = m_recent.FindById(event.GetId());
     if (!entry) entry = m_favorites.FindById(event.GetId());

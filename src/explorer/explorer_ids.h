@@ -24,6 +24,12 @@ inline int Favorites() { return XRCID("fav"); }
 inline int ListView() { return XRCID("listview"); }
 inline int FilterCheck() { return XRCID("filter_check"); }
 inline int SidePanes() { return XRCID("wnd_right"); }
+inline int ToolBar() { return XRCID("toolbar"); }
+inline int StatusBar() { return XRCID("statusbar"); }
+inline int Minimize() { return XRCID("minimize"); }
+inline int PaneSwitcher() { return XRCID("ctrltab"); }
+inline int FavoriteAdd() { return XRCID("fav_add"); }
+inline int FavoriteEdit() { return XRCID("fav_edit"); }
 }  // namespace explorer_id
 
 // Pane indices, in the fixed order used everywhere.
