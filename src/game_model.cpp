@@ -7,8 +7,6 @@
 
 namespace {
 
-enum { STR_YES_NO = 18, STR_UPLOADED_BY = 25, STR_COLUMNS = 28 };
-
 // The field behind each column, in column order (null: the column is computed).
 const char *const column_fields[GC_COUNT] = {
     "TITLE",    "COMPANY",  "YEAR",       "LANGUAGE", "TYPE",     "SUBTYPE",  "SIZE",       "DISKCOUNT", "FILECOUNT",
@@ -61,7 +59,7 @@ int wxGameModel::FindColumn(const wxString &name) const {
 bool wxGameModel::GetColumnInfo(unsigned int column, wxDataModelColumnInfo *info) const {
   if (column >= GC_COUNT)
     return false;
-  info->name = GetString(STR_COLUMNS, false, static_cast<int>(column));
+  info->name = GetString(STR_GAME_COLUMNS, false, static_cast<int>(column));
   info->width = 0;
   info->type = "string";
   if (m_fields[column] >= 0 && column != GC_LANGUAGE) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <wx/translation.h>
+
 #include "cpm/dsk_image.h"
 #include "dbf/wx/dbase.h"
 #include "emu/drivers/driver_registry.h"
@@ -104,8 +106,9 @@ int ClassifyPlainFile(FS_HANDLE *parent, const wxString &path) {
 }  // namespace
 
 wxString ArchiveKindName(int kind) {
-  static const char *const names[] = {"CP/M disk image", "Classic", "Kestrom", "Kestrom Collection", "Snapshot"};
-  return kind >= 0 && kind <= ARCHIVE_SNAPSHOT ? wxString(names[kind]) : wxString();
+  static const char *const names[] = {wxTRANSLATE("CP/M disk image"), wxTRANSLATE("Classic"), wxTRANSLATE("Kestrom"),
+                                      wxTRANSLATE("Kestrom Collection"), wxTRANSLATE("Snapshot")};
+  return kind >= 0 && kind <= ARCHIVE_SNAPSHOT ? wxGetTranslation(names[kind]) : wxString();
 }
 
 wxString ArchiveFileName(const wxString &path) {
@@ -225,9 +228,8 @@ wxString CollectionPathFromSetting(const wxString &setting) {
 
 wxString EmulatorWebLink(const wxString &website, int index, const DriverRegistry *registry) {
   if (index == -1) return website;
-  if (index == 8) index = 1;
-  else if (index == 9) index = 0;
-  if (!registry || index < 0 || index >= EMU_DRIVER_COUNT || !registry->drivers[index]) return wxString();
+  index = EmuNamesakeIndex(index);
+  if (!registry || index < 0 || !registry->drivers[index]) return wxString();
   return wxString::Format("%s/links/emu/%s", website, wxString(registry->drivers[index]->key));
 }
 

@@ -9,6 +9,7 @@
 
 #include "emu/caprice32/audio.h"
 #include "emu/caprice32/engine_zip.h"
+#include "emu/caprice32/host_keys.h"
 #include "emu/caprice32/runner.h"
 #include "emu/caprice32/snapshot.h"
 #include "emu/caprice32/tape.h"
