@@ -1,5 +1,7 @@
 #include "src/game_resource.h"
 
+#include <functional>
+
 #include <wx/app.h>
 #include <wx/utils.h>
 
@@ -30,6 +32,16 @@ void ListTree(FS_HANDLE *fs, const wxString &folder, const wxString &prefix, int
 
 }  // namespace
 
+ResourceKey::ResourceKey(const wxString &name) : initial(0) {
+  // ResourceName and Key in one pass: this runs for every row of the resource columns.
+  key.reserve(name.length());
+  for (wxChar c : name) {
+    if (c && wcschr(L"\\/:;*?|\"<>", c)) c = '_';
+    if (!initial && wxIsalnum(c)) initial = static_cast<wxChar>(wxTolower(c));
+    key.push_back(static_cast<wchar_t>(wxTolower(c)));
+  }
+}
+
 wxString ResourceName(const wxString &name) {
   wxString out;
   for (wxChar c : name) out += wcschr(L"\\/:;*?|\"<>", c) && c ? wxChar('_') : c;
@@ -56,9 +68,11 @@ bool LetterFolderMatches(const wxString &folder, wxChar initial) {
 void ResourceListing::Clear() {
   m_entries.clear();
   m_top_folders.clear();
+  m_names.reset();
 }
 
 void ResourceListing::Add(const wxString &path, bool folder) {
+  m_names.reset();
   m_entries.insert(Key(path));
   if (folder && path.find_first_of("\\/") == wxString::npos) m_top_folders.push_back(path);
 }
@@ -90,6 +104,54 @@ wxString ResourceListing::Find(const std::vector<wxString> &extensions, const wx
   if (found.empty()) found = probe(wxString(), longname);
   if (found.empty()) found = probe(wxString(), shortname);
   return found;
+}
+
+const ResourceListing::NameIndex &ResourceListing::Names(const std::vector<wxString> &extensions) const {
+  if (m_names && m_names->extensions == extensions) return *m_names;
+  m_names = std::make_unique<NameIndex>();
+  m_names->extensions = extensions;
+  std::unordered_set<std::wstring> folders;
+  for (const wxString &folder : m_top_folders) folders.insert(Key(folder));
+  std::vector<std::wstring> suffixes;
+  for (const wxString &extension : extensions) suffixes.push_back(Key("." + extension));
+  // The names an entry answers for: itself without extensions, else itself less each extension it ends with.
+  auto names_of = [&](const std::wstring &entry, const std::function<void(std::wstring)> &add) {
+    if (suffixes.empty()) {
+      add(entry);
+      return;
+    }
+    for (const std::wstring &suffix : suffixes)
+      if (entry.size() > suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0)
+        add(entry.substr(0, entry.size() - suffix.size()));
+  };
+  for (const std::wstring &entry : m_entries) {
+    const size_t separator = entry.find(L'\\');
+    if (separator == std::wstring::npos) {
+      names_of(entry, [&](std::wstring name) { m_names->top.insert(std::move(name)); });
+    } else if (entry.find(L'\\', separator + 1) == std::wstring::npos) {
+      const std::wstring folder = entry.substr(0, separator);
+      if (!folders.count(folder)) continue;
+      names_of(entry.substr(separator + 1),
+               [&](std::wstring name) { m_names->folders[std::move(name)].push_back(folder); });
+    }
+  }
+  return *m_names;
+}
+
+bool ResourceListing::HasName(const NameIndex &names, const ResourceKey &name) const {
+  if (name.key.empty()) return false;
+  if (names.top.count(name.key)) return true;
+  const auto found = names.folders.find(name.key);
+  if (found == names.folders.end()) return false;
+  for (const std::wstring &folder : found->second)
+    if (LetterFolderMatches(folder, name.initial)) return true;
+  return false;
+}
+
+bool ResourceListing::Contains(const std::vector<wxString> &extensions, const ResourceKey &shortname,
+                               const ResourceKey &longname) const {
+  const NameIndex &names = Names(extensions);
+  return HasName(names, shortname) || HasName(names, longname);
 }
 
 // ---- wxGameArchive ---------------------------------------------------------------------------------------------
@@ -176,12 +238,20 @@ bool wxGameResource::Find(int index, const wxString &longname, const wxString &s
   return true;
 }
 
-bool wxGameResource::HasScreenshot(const wxString &longname) const {
-  return Find(RESOURCE_SCREENSHOTS, longname, wxString());
+bool wxGameResource::Has(int index, const wxString &longname, const wxString &shortname) const {
+  if (!IsEnabled(index)) return false;
+  const Slot &slot = m_slots[index];
+  const ResourceKey long_name(longname), short_name(shortname);
+  return FolderListing(slot).Contains(slot.extensions, short_name, long_name) ||
+         (slot.archive.IsOpen() && slot.archive.GetListing().Contains(slot.extensions, short_name, long_name));
 }
 
-bool wxGameResource::HasMap(const wxString &title) const { return Find(RESOURCE_MAPS, title, wxString()); }
+bool wxGameResource::HasScreenshot(const wxString &longname) const {
+  return Has(RESOURCE_SCREENSHOTS, longname, wxString());
+}
+
+bool wxGameResource::HasMap(const wxString &title) const { return Has(RESOURCE_MAPS, title, wxString()); }
 
 bool wxGameResource::HasSnapshot(const wxString &shortname, const wxString &title) const {
-  return Find(RESOURCE_SNAPSHOTS, title, shortname);
+  return Has(RESOURCE_SNAPSHOTS, title, shortname);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +25,13 @@ bool LetterFolderMatches(const wxString &folder, wxChar initial);
 // The first letter or digit of a name, lower-cased; 0 when it has none.
 wxChar ResourceInitial(const wxString &name);
 
+// A name made ready for lookups in listings: as a resource name, lower case, with its initial.
+struct ResourceKey {
+  explicit ResourceKey(const wxString &name);
+  std::wstring key;
+  wxChar initial;
+};
+
 // The entries of one place (a folder tree or a zip), kept for lookups: lower-cased paths with "\" separators.
 class ResourceListing {
  public:
@@ -35,10 +43,23 @@ class ResourceListing {
   // letter folder, the long name at the top, the short name at the top; each with every extension in turn
   // (no extensions: the name itself). Empty names are left out. "" when none exists.
   wxString Find(const std::vector<wxString> &extensions, const wxString &shortname, const wxString &longname) const;
+  // Whether Find would find something: one or two set lookups, after an index of the names the listing holds
+  // is made at the first call (for one list of extensions; another list makes it again).
+  bool Contains(const std::vector<wxString> &extensions, const ResourceKey &shortname, const ResourceKey &longname) const;
 
  private:
+  // The names (lower case, extension removed) of the entries Find can reach.
+  struct NameIndex {
+    std::vector<wxString> extensions;
+    std::unordered_set<std::wstring> top;                                 // at the top
+    std::unordered_map<std::wstring, std::vector<std::wstring>> folders;  // name -> top folders holding it
+  };
+  const NameIndex &Names(const std::vector<wxString> &extensions) const;
+  bool HasName(const NameIndex &names, const ResourceKey &name) const;
+
   std::unordered_set<std::wstring> m_entries;
   std::vector<wxString> m_top_folders;
+  mutable std::unique_ptr<NameIndex> m_names;
 };
 
 // One opened resource zip and its directory cache.
@@ -82,6 +103,8 @@ class wxGameResource : public GameResourceIndex {
   // folder, or inside the zip when *in_zip is set); either may be null. False at once for a disabled slot.
   bool Find(int slot, const wxString &longname, const wxString &shortname, wxString *entry = nullptr,
             bool *in_zip = nullptr) const;
+  // Whether Find would find the resource, without working out where (a set lookup per place).
+  bool Has(int slot, const wxString &longname, const wxString &shortname) const;
 
   bool HasScreenshot(const wxString &longname) const override;
   bool HasMap(const wxString &title) const override;

@@ -277,6 +277,19 @@ bool KestromArchive::IsGzip() const { return m_fs && fs_handle_class(m_fs) == &f
 
 // ---- CxKestromArchive ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The version byte's memo flag, or a memo field.
+bool HasMemo(const wxDBase &table) {
+  DBF_INFO info;
+  if (table.GetInfo(&info) && (info.version & 0x80)) return true;
+  for (unsigned int field = 0; field < table.GetFieldCount(); field++)
+    if (table.GetField(field) && table.GetField(field)->type == DBF_MEMO) return true;
+  return false;
+}
+
+}  // namespace
+
 CxKestromArchive::CxKestromArchive() : m_table(std::make_unique<wxDBase>()) {}
 
 CxKestromArchive::~CxKestromArchive() { CxKestromArchive::Close(); }
@@ -287,14 +300,16 @@ bool CxKestromArchive::Open(FS_LIB *lib, const wxString &path, FS_HANDLE *parent
     m_memory = fs_open(lib, &fs_memory_class, nullptr, L"collection", FS_MODE_CREATE_WRITE, nullptr);
   bool ok = m_memory && fs_copy_file(m_memory, L"kestrom.dbf", GetHandle(), L"kestrom.dbf", nullptr, nullptr,
                                      nullptr) == 0;
-  if (ok && Exists("kestrom.dbt"))  // the memo is copied beside the table, but the table is read without it
-    fs_copy_file(m_memory, L"kestrom.dbt", GetHandle(), L"kestrom.dbt", nullptr, nullptr, nullptr);
   if (ok) {
     m_io = fs_dbf_io(m_memory);
     void *stream = m_io.open(m_io.user, "kestrom.dbf", FS_MODE_READ_EXISTING);
     ok = stream && m_table->Attach(stream, &m_io, true, false, nullptr, wxString());
     if (stream && !ok) m_io.close(m_io.user, stream);
   }
+  // The memo of a table that has one is copied beside it, but the table is read without it. A table without
+  // memo is not looked for a memo file: proving one missing reads the whole directory of a large zip.
+  if (ok && HasMemo(*m_table) && Exists("kestrom.dbt"))
+    fs_copy_file(m_memory, L"kestrom.dbt", GetHandle(), L"kestrom.dbt", nullptr, nullptr, nullptr);
   if (!ok) Close();
   return ok;
 }
