@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "src/explorer/game_list_order.h"
@@ -36,6 +37,19 @@ void RankDistinct(const std::vector<const Key *> &distinct, const std::vector<ui
   std::vector<uint32_t> rank_of_id(distinct.size());
   for (uint32_t position = 0; position < by_value.size(); position++) rank_of_id[by_value[position]] = position;
   for (size_t record = 0; record < id_of_record.size(); record++) (*ranks)[record] = rank_of_id[id_of_record[record]];
+}
+
+// Dense ranks of the records by a strict order of their keys, without copying the keys.
+template <typename Less>
+void RankRecords(unsigned int records, Less less, std::vector<uint32_t> *ranks) {
+  std::vector<unsigned int> by_value(records);
+  std::iota(by_value.begin(), by_value.end(), 0u);
+  std::sort(by_value.begin(), by_value.end(), less);
+  uint32_t rank = 0;
+  for (unsigned int position = 0; position < records; position++) {
+    if (position > 0 && less(by_value[position - 1], by_value[position])) rank++;
+    (*ranks)[by_value[position]] = rank;
+  }
 }
 
 // Hands out one id per distinct key, in order of first appearance.
@@ -106,9 +120,9 @@ void GameSortKeys::Build(int column) {
   m_built[static_cast<size_t>(column)] = true;
   if (!m_records) return;
   if (column == GC_TITLE && m_titles) {
-    DistinctKeys<std::wstring> titles(m_records);
-    for (unsigned int record = 0; record < m_records; record++) titles.Add(m_titles->Title(record).ToStdWstring());
-    titles.Rank(&ranks);
+    const GameTitles &titles = *m_titles;
+    RankRecords(m_records, [&](unsigned int a, unsigned int b) { return titles.Title(a).compare(titles.Title(b)) < 0; },
+                &ranks);
     return;
   }
   wxDataModelColumnInfo info;
@@ -150,15 +164,8 @@ void GameSortKeys::RankNumbers(int column, const std::vector<double> &numbers, c
     const double number = numbers[record];
     keys[record] = {shown ? 1 : 0, shown && number == number ? number : 0.0};
   }
-  std::vector<unsigned int> by_value(m_records);
-  std::iota(by_value.begin(), by_value.end(), 0u);
-  std::sort(by_value.begin(), by_value.end(), [&](unsigned int a, unsigned int b) { return keys[a] < keys[b]; });
-  std::vector<uint32_t> &ranks = m_ranks[static_cast<size_t>(column)];
-  uint32_t rank = 0;
-  for (unsigned int position = 0; position < m_records; position++) {
-    if (position > 0 && keys[by_value[position - 1]] < keys[by_value[position]]) rank++;
-    ranks[by_value[position]] = rank;
-  }
+  RankRecords(m_records, [&](unsigned int a, unsigned int b) { return keys[a] < keys[b]; },
+              &m_ranks[static_cast<size_t>(column)]);
 }
 
 // A field shown as it is stored: its bytes are ranked directly, without making a text of every record.
@@ -166,16 +173,21 @@ void GameSortKeys::RankPlainText(int column, int field) {
   const unsigned char *order = CharacterOrder();
   wxDBase *table = m_model->Table();
   const DBF_FIELD *definition = table->GetField(static_cast<unsigned int>(field));
-  DistinctKeys<std::string> keys(m_records);
+  // Every record's converted bytes one after the other: no allocation per record.
+  std::string bytes;
+  std::vector<size_t> start(m_records + 1, 0);
   char buffer[1025];  // as much as a text read of a cell takes
   for (unsigned int record = 0; record < m_records; record++) {
     size_t length = 0;
     if (table->SetPosition(record)) length = dbf_getfield(table->Handle(), definition, buffer, sizeof buffer, DBF_ANY);
-    std::string key(buffer, length);
-    for (char &c : key) c = static_cast<char>(order[static_cast<unsigned char>(c)]);
-    keys.Add(std::move(key));
+    for (size_t i = 0; i < length; i++) bytes.push_back(static_cast<char>(order[static_cast<unsigned char>(buffer[i])]));
+    start[record + 1] = bytes.size();
   }
-  keys.Rank(&m_ranks[static_cast<size_t>(column)]);
+  auto key = [&](unsigned int record) {
+    return std::string_view(bytes.data() + start[record], start[record + 1] - start[record]);
+  };
+  RankRecords(m_records, [&](unsigned int a, unsigned int b) { return key(a) < key(b); },
+              &m_ranks[static_cast<size_t>(column)]);
 }
 
 // Any other column by the texts of its cells. A cell made from stored fields alone is worked out once for
