@@ -190,19 +190,9 @@ bool wxGameModel::GetTextByRecord(wxString *text, unsigned int record, unsigned 
       return true;
     case GC_SCREENSHOT:
     case GC_SNAPSHOT:
-    case GC_MAP: {
-      const wxString title = FieldText(record, GC_TITLE);
-      const wxString longname = FieldText(record, GC_LONGNAME);
-      bool has = false;
-      if (m_resources && column == GC_SCREENSHOT)
-        has = m_resources->HasScreenshot(longname.empty() ? title : longname);
-      else if (m_resources && column == GC_MAP)
-        has = m_resources->HasMap(title);
-      else if (m_resources)
-        has = m_resources->HasSnapshot(FieldText(record, GC_SHORTNAME), title);
-      *text = YesNo(has);
+    case GC_MAP:
+      *text = YesNo(HasResource(record, column));
       return true;
-    }
     case GC_EMULATOR:
       if (FieldNumber(record, column, &number) && number != -1)
         *text = m_emulator_names ? m_emulator_names(number) : wxString::Format("%ld", number);
@@ -219,6 +209,18 @@ bool wxGameModel::GetTextByRecord(wxString *text, unsigned int record, unsigned 
   }
   *text = FieldText(record, column);
   return true;
+}
+
+bool wxGameModel::HasResource(unsigned int record, unsigned int column) const {
+  if (!m_resources || !IsOpen() || record >= m_table->GetRowCount()) return false;
+  const wxString title = FieldText(record, GC_TITLE);
+  if (column == GC_SCREENSHOT) {
+    const wxString longname = FieldText(record, GC_LONGNAME);
+    return m_resources->HasScreenshot(longname.empty() ? title : longname);
+  }
+  if (column == GC_MAP) return m_resources->HasMap(title);
+  if (column == GC_SNAPSHOT) return m_resources->HasSnapshot(FieldText(record, GC_SHORTNAME), title);
+  return false;
 }
 
 bool wxGameModel::SetValueByRow(const wxVariant &value, unsigned int row, unsigned int column) {

@@ -39,6 +39,10 @@ class wxGameModel : public wxDBFModelEx {
   bool ShowsFieldText(unsigned int column) const;
   // The fields a column's cell text is made from alone, or none when it depends on more (the resources).
   std::vector<int> CellFields(unsigned int column) const;
+  // Whether the record's game has the resource of a Screenshot, Snapshot or Map column (false for any other).
+  bool HasResource(unsigned int record, unsigned int column) const;
+  // The text of a flag or resource cell.
+  const wxString &YesNo(bool yes) const { return yes ? m_yes : m_no; }
   // A cell by record index, whatever the row map: the text GetTextByRow shows for the row of that record.
   bool GetTextByRecord(wxString *text, unsigned int record, unsigned int column) const;
 
@@ -54,7 +58,6 @@ class wxGameModel : public wxDBFModelEx {
   wxString FieldText(unsigned int record, unsigned int column) const;
   bool FieldNumber(unsigned int record, unsigned int column, long *value) const;
   wxString UploadDateText(unsigned int record) const;
-  const wxString &YesNo(bool yes) const { return yes ? m_yes : m_no; }
 
   int m_fields[GC_COUNT];
   // Looked up once: every logical and resource cell shows one of them, and the date formats are the locale's.

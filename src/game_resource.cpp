@@ -11,10 +11,12 @@ namespace {
 
 const wchar_t *const kArchiveNames[RESOURCE_SLOT_COUNT] = {L"snap", L"maps", L"sna"};
 
+// A path as listings hold it: lower case, "\\" separators (one pass: this runs for every entry of a zip).
 std::wstring Key(const wxString &path) {
-  wxString key = path.Lower();
-  key.Replace("/", "\\");
-  return key.ToStdWstring();
+  std::wstring key;
+  key.reserve(path.length());
+  for (wxChar c : path) key.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(wxTolower(c)));
+  return key;
 }
 
 // Lists folder of fs into the listing, entering sub-folders up to depth levels below it.
@@ -190,25 +192,38 @@ void wxGameResource::OpenArchives(FS_LIB *lib) {
   for (int index = 0; index < RESOURCE_SLOT_COUNT; index++) {
     Slot &slot = m_slots[index];
     slot.folder_listing.reset();
+    slot.pending_archive.clear();
     if (!IsEnabled(index)) {
       slot.archive.Close();
       continue;
     }
     const wxString path = slot.option->folder + "/" + kArchiveNames[index] + ".zip";
     if (slot.archive.IsOpen() && slot.archive.GetArchivePath() == path) continue;
-    wxAppConsole *app = wxAppConsole::GetInstance();
-    wxBusyCursor *busy = app && app->IsGUI() ? new wxBusyCursor : nullptr;
-    slot.archive.Open(lib, path);
-    delete busy;
+    slot.archive.Close();
+    slot.pending_archive = path;
   }
 }
 
 void wxGameResource::CloseArchives() {
   for (Slot &slot : m_slots) {
     slot.archive.Close();
+    slot.pending_archive.clear();
     slot.folder_listing.reset();
   }
 }
+
+const wxGameArchive &wxGameResource::Archive(const Slot &slot) const {
+  if (!slot.pending_archive.empty() && m_lib) {
+    wxAppConsole *app = wxAppConsole::GetInstance();
+    wxBusyCursor *busy = app && app->IsGUI() ? new wxBusyCursor : nullptr;
+    slot.archive.Open(m_lib, slot.pending_archive);
+    slot.pending_archive.clear();
+    delete busy;
+  }
+  return slot.archive;
+}
+
+const wxGameArchive &wxGameResource::GetArchive(int slot) const { return Archive(m_slots[slot]); }
 
 const ResourceListing &wxGameResource::FolderListing(const Slot &slot) const {
   if (!slot.folder_listing || slot.listed_folder != slot.option->folder) {
@@ -228,7 +243,7 @@ bool wxGameResource::Find(int index, const wxString &longname, const wxString &s
   const wxString long_name = ResourceName(longname), short_name = ResourceName(shortname);
   wxString found = FolderListing(slot).Find(slot.extensions, short_name, long_name);
   bool zip = false;
-  if (found.empty() && slot.archive.IsOpen()) {
+  if (found.empty() && Archive(slot).IsOpen()) {
     found = slot.archive.GetListing().Find(slot.extensions, short_name, long_name);
     zip = true;
   }
@@ -243,7 +258,7 @@ bool wxGameResource::Has(int index, const wxString &longname, const wxString &sh
   const Slot &slot = m_slots[index];
   const ResourceKey long_name(longname), short_name(shortname);
   return FolderListing(slot).Contains(slot.extensions, short_name, long_name) ||
-         (slot.archive.IsOpen() && slot.archive.GetListing().Contains(slot.extensions, short_name, long_name));
+         (Archive(slot).IsOpen() && slot.archive.GetListing().Contains(slot.extensions, short_name, long_name));
 }
 
 bool wxGameResource::HasScreenshot(const wxString &longname) const {

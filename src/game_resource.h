@@ -93,11 +93,13 @@ class wxGameResource : public GameResourceIndex {
   bool IsEnabled(int slot) const;
   // The slot's folder of loose files ("" when the slot has none).
   wxString SlotFolder(int slot) const { return m_slots[slot].option ? m_slots[slot].option->folder : wxString(); }
-  // Opens the three resource zips of the enabled slots, reopening those whose path changed, and forgets the
-  // folder listings. A zip that cannot be mounted leaves its slot without zip resources.
+  // Takes the three resource zips of the enabled slots, reopening those whose path changed, and forgets the
+  // folder listings. Each zip is mounted and listed at the first lookup in its slot (a large zip takes a
+  // while, and a slot whose column is not shown need not wait for it). A zip that cannot be mounted leaves
+  // its slot without zip resources.
   void OpenArchives(FS_LIB *lib);
   void CloseArchives();
-  const wxGameArchive &GetArchive(int slot) const { return m_slots[slot].archive; }
+  const wxGameArchive &GetArchive(int slot) const;
 
   // Looks a resource up: the slot's folder first, then its zip. *entry receives the path found (below the
   // folder, or inside the zip when *in_zip is set); either may be null. False at once for a disabled slot.
@@ -114,11 +116,13 @@ class wxGameResource : public GameResourceIndex {
   struct Slot {
     const FolderOption *option = nullptr;
     std::vector<wxString> extensions;
-    wxGameArchive archive;
+    mutable wxGameArchive archive;
+    mutable wxString pending_archive;  // the zip to mount at the first lookup
     mutable std::unique_ptr<ResourceListing> folder_listing;  // built at the first lookup
     mutable wxString listed_folder;
   };
   const ResourceListing &FolderListing(const Slot &slot) const;
+  const wxGameArchive &Archive(const Slot &slot) const;
 
   FS_LIB *m_lib = nullptr;  // set by OpenArchives; without it only the zips are searched
   std::array<Slot, RESOURCE_SLOT_COUNT> m_slots;

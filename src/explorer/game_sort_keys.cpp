@@ -147,6 +147,8 @@ void GameSortKeys::Build(int column) {
       }
     }
     RankNumbers(column, numbers, kind == "datetime" ? &valid : nullptr);
+  } else if (column == GC_SCREENSHOT || column == GC_SNAPSHOT || column == GC_MAP) {
+    RankResources(column);
   } else if (m_model->ShowsFieldText(static_cast<unsigned int>(column))) {
     RankPlainText(column, field);
   } else {
@@ -166,6 +168,15 @@ void GameSortKeys::RankNumbers(int column, const std::vector<double> &numbers, c
   }
   RankRecords(m_records, [&](unsigned int a, unsigned int b) { return keys[a] < keys[b]; },
               &m_ranks[static_cast<size_t>(column)]);
+}
+
+// A resource column shows one of two texts: each record takes the rank of its text among the two.
+void GameSortKeys::RankResources(int column) {
+  const int order = m_model->YesNo(true).compare(m_model->YesNo(false));
+  const uint32_t yes = order > 0 ? 1 : 0, no = order < 0 ? 1 : 0;
+  std::vector<uint32_t> &ranks = m_ranks[static_cast<size_t>(column)];
+  for (unsigned int record = 0; record < m_records; record++)
+    ranks[record] = m_model->HasResource(record, static_cast<unsigned int>(column)) ? yes : no;
 }
 
 // A field shown as it is stored: its bytes are ranked directly, without making a text of every record.

@@ -29,6 +29,7 @@ class GameSortKeys {
  private:
   void Build(int column);
   void RankNumbers(int column, const std::vector<double> &numbers, const std::vector<uint8_t> *valid);
+  void RankResources(int column);
   void RankPlainText(int column, int field);
   void RankCellTexts(int column);
 
