@@ -1,6 +1,7 @@
 #include "src/game_resource.h"
 
 #include <functional>
+#include <string_view>
 
 #include <wx/app.h>
 #include <wx/utils.h>
@@ -11,12 +12,29 @@ namespace {
 
 const wchar_t *const kArchiveNames[RESOURCE_SLOT_COUNT] = {L"snap", L"maps", L"sna"};
 
-// A path as listings hold it: lower case, "\\" separators (one pass: this runs for every entry of a zip).
-std::wstring Key(const wxString &path) {
-  std::wstring key;
-  key.reserve(path.length());
-  for (wxChar c : path) key.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(wxTolower(c)));
+// The characters of a listing key: lower case, "\\" separators, UTF-8. The common all-ASCII name is
+// encoded in place; any other goes through the toolkit's conversion.
+template <typename MapChar>
+std::string KeyOf(const wxString &name, MapChar map) {
+  std::string key;
+  key.reserve(name.length());
+  for (wxChar c : name) {
+    const wxChar lower = static_cast<wxChar>(wxTolower(map(c)));
+    if (lower >= 0x80 || lower == 0) {
+      wxString text;
+      text.reserve(name.length());
+      for (wxChar d : name) text += static_cast<wxChar>(wxTolower(map(d)));
+      const wxScopedCharBuffer utf8 = text.utf8_str();
+      return std::string(utf8.data(), utf8.length());
+    }
+    key.push_back(static_cast<char>(lower));
+  }
   return key;
+}
+
+// A path as listings hold it (this runs for every entry of a zip).
+std::string Key(const wxString &path) {
+  return KeyOf(path, [](wxChar c) { return c == '/' ? wxChar('\\') : c; });
 }
 
 // Lists folder of fs into the listing, entering sub-folders up to depth levels below it.
@@ -34,15 +52,9 @@ void ListTree(FS_HANDLE *fs, const wxString &folder, const wxString &prefix, int
 
 }  // namespace
 
-ResourceKey::ResourceKey(const wxString &name) : initial(0) {
-  // ResourceName and Key in one pass: this runs for every row of the resource columns.
-  key.reserve(name.length());
-  for (wxChar c : name) {
-    if (c && wcschr(L"\\/:;*?|\"<>", c)) c = '_';
-    if (!initial && wxIsalnum(c)) initial = static_cast<wxChar>(wxTolower(c));
-    key.push_back(static_cast<wchar_t>(wxTolower(c)));
-  }
-}
+ResourceKey::ResourceKey(const wxString &name)
+    : key(KeyOf(name, [](wxChar c) { return c && wcschr(L"\\/:;*?|\"<>", c) ? wxChar('_') : c; })),
+      initial(ResourceInitial(name)) {}
 
 wxString ResourceName(const wxString &name) {
   wxString out;
@@ -111,42 +123,46 @@ wxString ResourceListing::Find(const std::vector<wxString> &extensions, const wx
 const ResourceListing::NameIndex &ResourceListing::Names(const std::vector<wxString> &extensions) const {
   if (m_names && m_names->extensions == extensions) return *m_names;
   m_names = std::make_unique<NameIndex>();
-  m_names->extensions = extensions;
-  std::unordered_set<std::wstring> folders;
-  for (const wxString &folder : m_top_folders) folders.insert(Key(folder));
-  std::vector<std::wstring> suffixes;
+  NameIndex &names = *m_names;
+  names.extensions = extensions;
+  std::unordered_map<std::string, size_t> folder_of_key;
+  for (const wxString &folder : m_top_folders) {
+    const auto [it, added] = folder_of_key.emplace(Key(folder), names.folders.size());
+    if (added) names.folders.push_back(folder.Lower());
+  }
+  std::vector<std::string> suffixes;
   for (const wxString &extension : extensions) suffixes.push_back(Key("." + extension));
   // The names an entry answers for: itself without extensions, else itself less each extension it ends with.
-  auto names_of = [&](const std::wstring &entry, const std::function<void(std::wstring)> &add) {
+  auto names_of = [&](std::string_view entry, const std::function<void(std::string)> &add) {
     if (suffixes.empty()) {
-      add(entry);
+      add(std::string(entry));
       return;
     }
-    for (const std::wstring &suffix : suffixes)
+    for (const std::string &suffix : suffixes)
       if (entry.size() > suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0)
-        add(entry.substr(0, entry.size() - suffix.size()));
+        add(std::string(entry.substr(0, entry.size() - suffix.size())));
   };
-  for (const std::wstring &entry : m_entries) {
-    const size_t separator = entry.find(L'\\');
-    if (separator == std::wstring::npos) {
-      names_of(entry, [&](std::wstring name) { m_names->top.insert(std::move(name)); });
-    } else if (entry.find(L'\\', separator + 1) == std::wstring::npos) {
-      const std::wstring folder = entry.substr(0, separator);
-      if (!folders.count(folder)) continue;
-      names_of(entry.substr(separator + 1),
-               [&](std::wstring name) { m_names->folders[std::move(name)].push_back(folder); });
+  for (const std::string &entry : m_entries) {
+    const size_t separator = entry.find('\\');
+    if (separator == std::string::npos) {
+      names_of(entry, [&](std::string name) { names.top.insert(std::move(name)); });
+    } else if (entry.find('\\', separator + 1) == std::string::npos) {
+      const auto folder = folder_of_key.find(entry.substr(0, separator));
+      if (folder == folder_of_key.end()) continue;
+      names_of(std::string_view(entry).substr(separator + 1),
+               [&](std::string name) { names.in_folders[std::move(name)].push_back(folder->second); });
     }
   }
-  return *m_names;
+  return names;
 }
 
 bool ResourceListing::HasName(const NameIndex &names, const ResourceKey &name) const {
   if (name.key.empty()) return false;
   if (names.top.count(name.key)) return true;
-  const auto found = names.folders.find(name.key);
-  if (found == names.folders.end()) return false;
-  for (const std::wstring &folder : found->second)
-    if (LetterFolderMatches(folder, name.initial)) return true;
+  const auto found = names.in_folders.find(name.key);
+  if (found == names.in_folders.end()) return false;
+  for (size_t folder : found->second)
+    if (LetterFolderMatches(names.folders[folder], name.initial)) return true;
   return false;
 }
 

@@ -25,10 +25,10 @@ bool LetterFolderMatches(const wxString &folder, wxChar initial);
 // The first letter or digit of a name, lower-cased; 0 when it has none.
 wxChar ResourceInitial(const wxString &name);
 
-// A name made ready for lookups in listings: as a resource name, lower case, with its initial.
+// A name made ready for lookups in listings: as a resource name, lower case, UTF-8, with its initial.
 struct ResourceKey {
   explicit ResourceKey(const wxString &name);
-  std::wstring key;
+  std::string key;
   wxChar initial;
 };
 
@@ -51,13 +51,14 @@ class ResourceListing {
   // The names (lower case, extension removed) of the entries Find can reach.
   struct NameIndex {
     std::vector<wxString> extensions;
-    std::unordered_set<std::wstring> top;                                 // at the top
-    std::unordered_map<std::wstring, std::vector<std::wstring>> folders;  // name -> top folders holding it
+    std::vector<wxString> folders;                                 // the top folders, lower case
+    std::unordered_set<std::string> top;                           // at the top
+    std::unordered_map<std::string, std::vector<size_t>> in_folders;  // name -> the folders holding it
   };
   const NameIndex &Names(const std::vector<wxString> &extensions) const;
   bool HasName(const NameIndex &names, const ResourceKey &name) const;
 
-  std::unordered_set<std::wstring> m_entries;
+  std::unordered_set<std::string> m_entries;  // lower case, UTF-8: most names fit without an allocation
   std::vector<wxString> m_top_folders;
   mutable std::unique_ptr<NameIndex> m_names;
 };

@@ -147,18 +147,20 @@ int main(int argc, char **argv) {
         frame->Update();
         return watch;
       };
-      double worst = 0;
+      double worst = 0, worst_cpu = 0;
       int worst_column = 0;
       printf("first sort by each column (ms):");
       for (int column = 0; column < GC_COUNT; column++) {
-        const double ms = timed([&] { list->SortBy(column, column % 2 == 0); }).Wall();
+        const Stopwatch watch = timed([&] { list->SortBy(column, column % 2 == 0); });
+        const double ms = watch.Wall();
         printf("%s %d:%.0f", column % 12 ? "" : "\n ", column, ms);
-        if (ms > worst) worst = ms, worst_column = column;
+        if (ms > worst) worst = ms, worst_cpu = watch.Cpu(), worst_column = column;
       }
       printf("\n");
       Report("sort by Title", timed([&] { list->SortBy(GC_TITLE, false); }), 150);
       Report("sort by Year", timed([&] { list->SortBy(GC_YEAR, true); }), 150);
-      printf("%-34s %9.1f ms   (column %d)\n", "slowest first sort of a column", worst, worst_column);
+      printf("%-34s %9.1f ms   (column %d; processor %.1f ms)\n", "slowest first sort of a column", worst,
+             worst_column, worst_cpu);
       wxTextCtrl *filter = frame->GetExplorerToolBar()->GetFilter();
       Report("title filter, first keystroke", timed([&] { filter->SetValue("b"); }), 50);
       Report("title filter, second keystroke", timed([&] { filter->SetValue("bo"); }), 50);
