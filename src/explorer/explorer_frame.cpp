@@ -61,6 +61,11 @@ wxString wxAuiManagerEx::SavePerspectiveWithoutCaptions() {
   return layout;
 }
 
+void wxAuiManagerEx::RefreshCaptions() {
+  for (size_t i = 0; i < m_uiParts.size(); i++)
+    if (m_uiParts[i].type == wxAuiDockUIPart::typeCaption) m_frame->RefreshRect(m_uiParts[i].rect, false);
+}
+
 CExplorerFrame::~CExplorerFrame() { m_mgr.UnInit(); }
 
 CExplorerFrame *CExplorerFrame::CreateExplorer(wxDocManager *manager, const ExplorerStartup &startup, wxFrame *frame,
@@ -435,6 +440,7 @@ void CExplorerFrame::LoadCollection() {
   m_group = nullptr;
   m_group_caption = GetString(STR_ALL_GAMES, false);
   m_filter = GameFilter();
+  m_last_filter = LastFilter();
   m_toolbar->GetFilter()->ChangeValue(wxString());
 
   m_status->SetStatusText(m_archive->GetName(), CStatusBar::FIELD_COLLECTION);
@@ -514,13 +520,19 @@ void CExplorerFrame::ApplyCaptions() {
   m_mgr.GetPane(m_panes[PANE_TREE]).Caption(Caption(PANE_TREE));
   m_mgr.GetPane(m_panes[PANE_LIST]).Caption(m_group_caption.empty() ? Caption(PANE_LIST) : m_group_caption);
   SetPaneCaptions(m_list && m_model ? m_list->GetSelectedHint().longname : wxString());
+  m_mgr.Update();
 }
 
 void CExplorerFrame::SetPaneCaptions(const wxString &game) {
-  for (int pane : kFollowerPanes)
-    m_mgr.GetPane(m_panes[static_cast<size_t>(pane)])
-        .Caption(game.empty() ? Caption(pane) : wxString::Format("%s - %s", Caption(pane), game));
-  m_mgr.Update();
+  bool changed = false;
+  for (int pane : kFollowerPanes) {
+    wxAuiPaneInfo &info = m_mgr.GetPane(m_panes[static_cast<size_t>(pane)]);
+    const wxString caption = game.empty() ? Caption(pane) : wxString::Format("%s - %s", Caption(pane), game);
+    if (info.caption == caption) continue;
+    info.Caption(caption);
+    changed = true;
+  }
+  if (changed) m_mgr.RefreshCaptions();
 }
 
 bool CExplorerFrame::IsPaneShown(int pane) { return m_mgr.GetPane(m_panes[static_cast<size_t>(pane)]).IsShown(); }
@@ -603,6 +615,7 @@ void CExplorerFrame::OnGroup(const GameGroup *group, const wxString &caption) {
   m_group = group;
   m_group_caption = group ? caption : GetString(STR_ALL_GAMES, false);
   m_mgr.GetPane(m_panes[PANE_LIST]).Caption(m_group_caption);
+  m_mgr.RefreshCaptions();
   ApplyFilters();
 }
 
@@ -613,8 +626,20 @@ void CExplorerFrame::ApplyFilters() {
   {
     wxBusyCursor busy;
     const std::vector<unsigned int> &group = m_group ? m_group->records : m_all_records;
+    // A title text that holds the last one only narrows the last result: the next keystroke reads that.
+    const bool narrows = m_last_filter.valid && m_last_filter.group == m_group &&
+                         m_last_filter.filter.flags == m_filter.flags && !m_last_filter.filter.title.empty() &&
+                         m_filter.title.Lower().Contains(m_last_filter.filter.title.Lower());
+    std::vector<unsigned int> rows;
+    if (m_filter.IsActive())
+      rows = FilterGameRecords(*m_model, narrows ? m_last_filter.records : group, m_filter, m_resources.get(),
+                               &m_titles.Lower());
+    m_last_filter.valid = m_filter.IsActive();
+    m_last_filter.group = m_group;
+    m_last_filter.filter = m_filter;
+    m_last_filter.records = rows;
     if (!m_group && !m_filter.IsActive()) m_model->ResetRowMap();
-    else m_model->SetRowMap(FilterGameRecords(*m_model, group, m_filter, m_resources.get(), &m_titles.Lower()));
+    else m_model->SetRowMap(m_filter.IsActive() ? std::move(rows) : group);
   }
   m_list->RowsChanged();
   UpdateStatus();
