@@ -15,6 +15,8 @@
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
 #include "src/explorer/explorer_frame.h"
+#include "emu/drivers/engine_hooks.h"
+#include "src/loader/engine_host.h"
 #include "src/loader/loader_frame.h"
 #include "src/string_table.h"
 
@@ -44,6 +46,8 @@ bool App::OnInit() {
 int App::OnExit() {
   if (m_exited) return 0;
   m_exited = true;
+  if (m_module) m_module->rendering_accuracy = EmuArnoldRenderingAccuracy();
+  RemoveEngineHost();
   if (m_module) m_module->OnExit();
   int result = wxApp::OnExit();
   delete wxConfigBase::Set(nullptr);
@@ -86,6 +90,12 @@ wxFrame *App::CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame
   if (explorer->OpenArchive(startup, removable_media)) return explorer;
   if (created) explorer->Destroy();
   return nullptr;
+}
+
+void App::InstallEngines(const wxString &caprice_key, const wxString &arnold_key) {
+  EmuSetArnoldRenderingAccuracy(static_cast<int>(m_module->rendering_accuracy));
+  InstallEngineHost(caprice_key, arnold_key);
+  InstallLauncherHooks();
 }
 
 void App::BindCommands() {

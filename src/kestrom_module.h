@@ -32,11 +32,14 @@ struct ExplorerStartup {
   wxString emulator_path[XmlProfile::kExternalDrivers];
 };
 
-// Creates the two main frames. The application installs one, so that the shell does not depend on
-// the frame libraries above it.
+// Creates the two main frames and hosts the emulators. The application installs one, so that the shell does
+// not depend on the frame and engine libraries above it.
 class FrameFactory {
  public:
   virtual ~FrameFactory() = default;
+  // Hands the engines their settings keys below "Software" and the host's callbacks, and installs the
+  // launcher's hooks; before any emulator driver instance is made.
+  virtual void InstallEngines(const wxString &caprice_key, const wxString &arnold_key) {}
   virtual wxFrame *CreateLoaderFrame(bool show_tools_page, bool removable_media) = 0;
   // Creates (or reuses `frame`) and opens the collection; null and nothing left behind on failure.
   virtual wxFrame *CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) = 0;
