@@ -95,7 +95,7 @@ bool RunExplorerGame(const ExplorerRunRequest &request) {
     executable = EmuDefaultExecutable(&module->Drivers(), index, KestromModule::DataFolder().ToStdWstring());
   CEmuShell shell;
   if (!shell.Create(driver, executable)) {
-    ShowRunError(request.frame, wxString::Format(GetString(STR_FAILED_RUN), wxString(driver->display_name)));
+    ShowRunError(request.frame, LaunchFailureMessage(driver->display_name, executable));
     return false;
   }
   if (!ApplyDrives(request.frame, shell, media.drive)) return false;

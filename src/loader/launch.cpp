@@ -21,12 +21,6 @@ void WaitForProcess(EmuRunResult process) {
   }
 }
 
-wxString FailureMessage(const LaunchRequest &request, bool missing_program) {
-  wxString message = wxString::Format(GetString(STR_FAILED_RUN), request.display_name);
-  if (missing_program) message += "\n" + wxString::Format(GetString(STR_FAILED_OPEN_FILE), request.executable);
-  return message;
-}
-
 void ShowFrame(wxFrame *frame) {
   if (!frame) return;
   frame->Show();
@@ -58,6 +52,13 @@ bool ApplyDrives(wxWindow *parent, CEmuShell &shell, const wxString (&drives)[2]
   return true;
 }
 
+wxString LaunchFailureMessage(const wxString &display_name, const wxString &executable) {
+  wxString message = wxString::Format(GetString(STR_FAILED_RUN), display_name);
+  if (!executable.empty() && !wxFileName::FileExists(executable))
+    message += "\n" + wxString::Format(GetString(STR_FAILED_OPEN_FILE), executable);
+  return message;
+}
+
 void ShowRunError(wxWindow *parent, const wxString &text) {
   ShowMessageBox(text, wxString(), wxOK | wxICON_ERROR, parent);
 }
@@ -70,9 +71,8 @@ LaunchResult LaunchEmulator(wxFrame *frame, CEmuShell &shell, const LaunchReques
     return LAUNCH_NOT_AVAILABLE;
   }
   // A missing program file is the usual cause of a failed start; a runner such as wine would hide it.
-  const bool missing = !internal && !request.executable.empty() && !wxFileName::FileExists(request.executable);
-  if (missing) {
-    ShowRunError(frame, FailureMessage(request, true));
+  if (!internal && !request.executable.empty() && !wxFileName::FileExists(request.executable)) {
+    ShowRunError(frame, LaunchFailureMessage(request.display_name, request.executable));
     return LAUNCH_FAILED;
   }
   const std::vector<wxString> arguments = LaunchArguments(request.registry_index, request.console, request.extra_file);
@@ -85,6 +85,6 @@ LaunchResult LaunchEmulator(wxFrame *frame, CEmuShell &shell, const LaunchReques
   if (result && !internal) WaitForProcess(result);
   ShowFrame(frame);
   if (result) return LAUNCH_DONE;
-  ShowRunError(frame, FailureMessage(request, false));
+  ShowRunError(frame, LaunchFailureMessage(request.display_name, request.executable));
   return LAUNCH_FAILED;
 }

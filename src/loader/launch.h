@@ -36,5 +36,8 @@ LaunchResult LaunchEmulator(wxFrame *frame, CEmuShell &shell, const LaunchReques
 // the emulator's settings file that cannot be updated ("File not found" or "File is read-only"), or the path.
 bool ApplyDrives(wxWindow *parent, CEmuShell &shell, const wxString (&drives)[2]);
 
+// "Failed to run <name>", and the program file when it is missing, the usual cause.
+wxString LaunchFailureMessage(const wxString &display_name, const wxString &executable);
+
 // An error message box of the run flow (OK, error icon).
 void ShowRunError(wxWindow *parent, const wxString &text);

@@ -89,6 +89,8 @@ CPickPanel::CPickPanel(wxWindow *parent, bool *show_pick) : m_show_pick(show_pic
   m_combo = dynamic_cast<wxComboBox *>(FindWindow("combo_command"));
   m_text = dynamic_cast<wxTextCtrl *>(FindWindow("text_run"));
   m_show = dynamic_cast<wxCheckBox *>(FindWindow("check_show"));
+  // Laid out at its best size from the start: no list is ever placed smaller than its scroll bars.
+  Fit();
   if (m_show) {
     m_show->SetValue(!m_show_pick || *m_show_pick);
     m_show->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent &event) {

@@ -650,7 +650,7 @@ bool CRunPage::Launch(const wxString &command) {
   if (!driver) return false;
   const wxString executable = Executable();
   if (!m_shell.Create(driver, executable)) {
-    ShowRunError(m_frame, wxString::Format(GetString(STR_FAILED_RUN), wxString(driver->display_name)));
+    ShowRunError(m_frame, LaunchFailureMessage(driver->display_name, executable));
     return false;
   }
   // A snapshot is started directly instead of going into a drive.
