@@ -7,6 +7,7 @@
 #include <wx/config.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -32,7 +33,10 @@ bool g_help_requested = false;
 App::App() : m_options(std::make_unique<StartupOptions>()) {}
 
 bool App::OnInit() {
-  if (IsUnattended()) ReportChecksOnStandardError();
+  if (IsUnattended()) {
+    ReportChecksOnStandardError();
+    delete wxLog::SetActiveTarget(new wxLogStderr);  // errors go to the terminal instead of waiting in a box
+  }
   m_module = std::make_unique<KestromModule>(m_options.get(), this);
   if (wxApp::OnInit() && m_module->OnInit()) {
     BindCommands();
@@ -78,18 +82,7 @@ wxFrame *App::CreateLoaderFrame(bool show_tools_page, bool removable_media) {
 }
 
 wxFrame *App::CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) {
-  CExplorerFrame *explorer = frame ? wxDynamicCast(frame, CExplorerFrame) : nullptr;
-  bool created = !explorer;
-  if (created) {
-    explorer = new CExplorerFrame();
-    if (!explorer->Create(m_module->Documents())) {
-      explorer->Destroy();
-      return nullptr;
-    }
-  }
-  if (explorer->OpenArchive(startup, removable_media)) return explorer;
-  if (created) explorer->Destroy();
-  return nullptr;
+  return CExplorerFrame::CreateExplorer(m_module->Documents(), startup, frame, removable_media);
 }
 
 void App::InstallEngines(const wxString &caprice_key, const wxString &arnold_key) {

@@ -1,5 +1,7 @@
 #include "src/doc_manager.h"
 
+#include "src/explorer_document.h"
+
 namespace {
 
 struct TemplateRow {
@@ -16,7 +18,7 @@ struct TemplateRow {
 
 DocManager::DocManager() {
   const TemplateRow rows[] = {
-      {"Explorer Files", "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(wxDocumentEx), CLASSINFO(wxViewEx)},
+      {"Explorer Files", "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(ExplorerDocument), CLASSINFO(wxViewEx)},
       {"Text Files", "*.txt", "txt", "List doc", "text view", CLASSINFO(wxTextDocument), CLASSINFO(wxViewEx)},
       {"BASIC Files", "*.bas", "bas", "Bramlet", "VDU view", CLASSINFO(wxTextDocument), CLASSINFO(wxViewEx)},
       {"Image Files", "*.bmp", "bmp", "Image doc", "Image view", CLASSINFO(wxImageDocument), CLASSINFO(wxViewEx)},

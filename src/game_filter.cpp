@@ -16,7 +16,11 @@ wxString RecordText(const wxGameModel &model, unsigned int record, GameColumn co
 }
 
 bool Passes(const wxGameModel &model, unsigned int record, const GameFilter &filter, const wxString &needle,
-            const GameResourceIndex *resources) {
+            const GameResourceIndex *resources, const std::vector<wxString> *lower_titles) {
+  if (lower_titles && record < lower_titles->size()) {
+    if (!needle.empty() && !(*lower_titles)[record].Contains(needle)) return false;
+    if (!std::any_of(filter.flags.begin(), filter.flags.end(), [](bool set) { return set; })) return true;
+  }
   const wxString title = RecordText(model, record, GC_TITLE);
   if (!needle.empty() && !title.Lower().Contains(needle)) return false;
   if (filter.flags[FILTER_MAP] && !(resources && resources->HasMap(title))) return false;
@@ -34,11 +38,12 @@ bool Passes(const wxGameModel &model, unsigned int record, const GameFilter &fil
 }  // namespace
 
 std::vector<unsigned int> FilterGameRecords(const wxGameModel &model, const std::vector<unsigned int> &group,
-                                            const GameFilter &filter, const GameResourceIndex *resources) {
+                                            const GameFilter &filter, const GameResourceIndex *resources,
+                                            const std::vector<wxString> *lower_titles) {
   if (!filter.IsActive()) return group;
   const wxString needle = filter.title.Lower();
   std::vector<unsigned int> passed;
   for (unsigned int record : group)
-    if (Passes(model, record, filter, needle, resources)) passed.push_back(record);
+    if (Passes(model, record, filter, needle, resources, lower_titles)) passed.push_back(record);
   return passed;
 }

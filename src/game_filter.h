@@ -21,6 +21,8 @@ struct GameFilter {
 // The records of the group (in its order) that pass the filter: the title text occurs in the title without
 // regard to case, and for each set flag the game has a map, a screenshot, a web link, a snapshot (in that order;
 // a record that fails is not looked up further). Without an active filter the group comes back as it is.
-// The model's row map is not used: records are read directly.
+// The model's row map is not used: records are read directly. `lower_titles`, when given, holds every
+// record's title lower-cased, so that the title test reads nothing from the table.
 std::vector<unsigned int> FilterGameRecords(const wxGameModel &model, const std::vector<unsigned int> &group,
-                                            const GameFilter &filter, const GameResourceIndex *resources);
+                                            const GameFilter &filter, const GameResourceIndex *resources,
+                                            const std::vector<wxString> *lower_titles = nullptr);

@@ -70,6 +70,8 @@ class wxGameResource : public GameResourceIndex {
   // The slot's enabled flag and folder, taken from the settings (not owned; may be null: disabled).
   void SetOption(int slot, const FolderOption *option) { m_slots[slot].option = option; }
   bool IsEnabled(int slot) const;
+  // The slot's folder of loose files ("" when the slot has none).
+  wxString SlotFolder(int slot) const { return m_slots[slot].option ? m_slots[slot].option->folder : wxString(); }
   // Opens the three resource zips of the enabled slots, reopening those whose path changed, and forgets the
   // folder listings. A zip that cannot be mounted leaves its slot without zip resources.
   void OpenArchives(FS_LIB *lib);

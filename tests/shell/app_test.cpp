@@ -60,6 +60,15 @@ class AppTest : public ::testing::Test {
 
 }  // namespace
 
+// A one-game collection in home's folder "games": what the explorer switch needs to open a frame.
+std::string MakeCollection(const ScratchFolder &home) {
+  const std::string folder = home.File("games");
+  const std::string command = "mkdir -p '" + folder + "' && " + KESTROM_BINARY_DIR +
+                              "/cli/kestrom-tool collection generate '" + folder + "' 3 >/dev/null 2>&1";
+  EXPECT_EQ(std::system(("env ASAN_OPTIONS=detect_leaks=0 sh -c \"" + command + "\"").c_str()), 0);
+  return folder + "/collection";
+}
+
 TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
   struct Case {
     const char *arguments;
@@ -73,7 +82,8 @@ TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
   };
   for (const Case &c : cases) {
     ScratchFolder home;
-    RunResult run = RunKestrom(home, c.arguments);
+    const std::string collection = std::string(c.frame) == "explorer" ? " " + MakeCollection(home) : "";
+    RunResult run = RunKestrom(home, c.arguments + collection);
     EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.output;
     EXPECT_EQ(run.report["frame"], c.frame) << c.arguments;
     EXPECT_EQ(run.report["maximized"], c.maximized) << c.arguments;
@@ -103,9 +113,25 @@ TEST_F(AppTest, HelpAndBadSwitches) {
 
 TEST_F(AppTest, TranslateSwitchShowsTheFrenchWord) {
   ScratchFolder home;
-  RunResult run = RunKestrom(home, "--lang fr --xlate Screenshot --explorer");
+  RunResult run = RunKestrom(home, "--lang fr --xlate Screenshot --explorer " + MakeCollection(home));
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("Screenshot -> Capture d'écran"), std::string::npos) << run.output;
+}
+
+TEST_F(AppTest, ExplorerRefusesWhatIsNotACollection) {
+  ScratchFolder home;
+  test_support::WriteWholeFile(home.File("notes.txt"), "text");
+  for (const std::string &path : {home.File("missing.zip"), home.File("notes.txt")}) {
+    RunResult run = RunKestrom(home, "--explorer " + path);
+    EXPECT_NE(run.status, 0) << path;
+    EXPECT_TRUE(run.report.empty()) << path;  // no frame opened
+    EXPECT_NE(run.output.find("Failed to open file " + path), std::string::npos) << run.output;
+  }
+  // The same switch on a collection opens the explorer on it.
+  RunResult run = RunKestrom(home, "--explorer " + MakeCollection(home));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.report["frame"], "explorer");
+  EXPECT_EQ(run.output.find("Gtk-"), std::string::npos) << run.output;  // no toolkit warnings
 }
 
 TEST_F(AppTest, UnwritableTemporaryFolderEndsStartUp) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "code/wx/string_lookup.h"
 #include "code/wx/widget_strings.h"
@@ -50,18 +51,29 @@ TEST(StringTable, FrenchCatalogueKeepsItemsAndFormats) {
   std::string po = test_support::ReadWholeFile(std::string(KESTROM_SOURCE_DIR) + "/po/fr.po");
   ASSERT_FALSE(po.empty());
   std::regex pair("msgid (\"(?:[^\"\\\\]|\\\\.)*\")\\nmsgstr (\"(?:[^\"\\\\]|\\\\.)*\")");
-  int translated = 0;
+  std::set<std::string> translated;
   for (std::sregex_iterator it(po.begin(), po.end(), pair), end; it != end; ++it) {
     std::string source = (*it)[1], translation = (*it)[2];
     if (source == "\"\"") continue;
-    ++translated;
     EXPECT_EQ(std::count(source.begin(), source.end(), '|'), std::count(translation.begin(), translation.end(), '|'))
         << source;
     EXPECT_EQ(source.rfind("\"{", 0) == 0, translation.rfind("\"{", 0) == 0) << source;
+    // The text as the program holds it: quotes dropped, escapes undone.
+    std::string text;
+    for (size_t i = 1; i + 1 < source.size(); ++i) {
+      if (source[i] == '\\' && i + 2 < source.size()) {
+        const char escaped = source[++i];
+        text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+      } else {
+        text += source[i];
+      }
+    }
+    translated.insert(text);
   }
-  int sources = 0;
-  for (int number = 1; number <= 84; ++number) sources += StringSource(number) != nullptr;
-  for (int number = 1; number <= 33; ++number) sources += WidgetStringSource(number) != nullptr;
-  // Every text of both tables is translated; one text stands in both tables.
-  EXPECT_EQ(translated, sources - 1);
+  // Every text of both tables is translated (the catalogue also holds the rest of the interface).
+  for (int number = 1; number <= 84; ++number)
+    if (const char *source = StringSource(number); source && *source) EXPECT_TRUE(translated.count(source)) << source;
+  for (int number = 1; number <= 33; ++number)
+    if (const char *source = WidgetStringSource(number); source && *source)
+      EXPECT_TRUE(translated.count(source)) << source;
 }

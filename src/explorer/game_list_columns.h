@@ -1,0 +1,58 @@
+// What the game list shows and how its text leaves it: the shown columns and their stored form, the
+// Customize Fields selection, clipboard text, quick search and the status field.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "src/game_model.h"
+
+// Title, Year, Type, Company, Language, Map.
+const std::vector<int> &DefaultGameColumns();
+
+// "0,2,4" <-> {0, 2, 4}. Parsing drops items that are not numbers below `limit` and repeats; an empty
+// result means the text is unusable.
+std::vector<int> ParseNumberList(const wxString &text, int limit);
+wxString FormatNumberList(const std::vector<int> &numbers);
+
+// The shown cells of a row in display order, empty cells left out, joined with ";".
+wxString GameRowClipboardText(const wxGameModel &model, unsigned int row, const std::vector<int> &columns);
+// Several rows joined with CR LF.
+wxString GameRowsClipboardText(const wxGameModel &model, const std::vector<unsigned int> &rows,
+                               const std::vector<int> &columns);
+
+// Quick search: from `start` (0 when negative) downwards, the first row whose text begins with `prefix`
+// without regard to case; when none and the start was not 0, once more from row 0. -1 when none.
+int QuickSearchRow(const std::function<wxString(unsigned int)> &text_at, unsigned int count, int start,
+                   const wxString &prefix);
+// Whether a typed character opens the quick search: codes 33 to 300 except 127, without Ctrl or Alt.
+bool OpensQuickSearch(int code, bool control_or_alt);
+
+// The status field of the list: "<selected row from 1 or ->/<rows>", with " Filter" while a filter is on.
+wxString GameListStatusText(int selected, unsigned int count, bool filtered);
+
+// The Customize Fields dialog's two lists: the shown columns in order, and the others in column order.
+class FieldSelection {
+ public:
+  explicit FieldSelection(std::vector<int> selection, int column_count = GC_COUNT)
+      : m_selection(std::move(selection)), m_count(column_count) {}
+
+  const std::vector<int> &Selection() const { return m_selection; }
+  std::vector<int> Available() const;
+
+  // Each takes a position in its list and returns the position to select afterwards (-1 for none).
+  int Add(int available_position);      // to the end of the selection
+  int Remove(int selection_position);   // back to the available fields
+  int MoveUp(int selection_position);
+  int MoveDown(int selection_position);
+  void All();
+  void Clear() { m_selection.clear(); }
+  void Default() { m_selection = DefaultGameColumns(); }
+
+ private:
+  std::vector<int> m_selection;
+  int m_count;
+};
