@@ -91,6 +91,10 @@ void App::InstallEngines(const wxString &caprice_key, const wxString &arnold_key
   InstallLauncherHooks();
 }
 
+void App::AttachLoaderFrame(wxFrame *explorer, wxFrame *loader) {
+  if (auto *frame = dynamic_cast<CExplorerFrame *>(explorer)) frame->SetLoaderFrame(loader);
+}
+
 void App::BindCommands() {
   const wxString website = wxString::FromUTF8(host::ProgramVersion().website);
   auto help = [this, website](wxCommandEvent &) { OpenBrowser(wxString::Format("%s/help", website)); };

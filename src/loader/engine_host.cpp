@@ -37,7 +37,7 @@ wxString Wildcard(const wxString &filter) {
 bool OnFileDialog(void *, const char *title, const char *filter, const char *folder, bool save, std::string *path) {
   if (IsUnattended()) return false;
   wxFileDialog dialog(nullptr, wxGetTranslation(wxString::FromUTF8(title)), wxString::FromUTF8(folder), wxString(),
-                      Wildcard(wxString::FromUTF8(filter)),
+                      Wildcard(wxGetTranslation(wxString::FromUTF8(filter))),
                       save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return false;
   *path = std::string(dialog.GetPath().utf8_str());

@@ -560,7 +560,9 @@ void CRunPage::Act(WizardAction action) {
     case WIZARD_OPEN_EXPLORER:
       if (wxFrame *explorer = Module().CreateFrame_Explorer(m_drives[0]->location)) {
         explorer->SetIcons(AppIcons());
+        Module().AttachLoaderFrame(explorer, m_frame);
         explorer->Show();
+        m_frame->Hide();
       }
       return;
     case WIZARD_NEED_COLLECTION:

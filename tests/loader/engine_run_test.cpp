@@ -18,7 +18,7 @@
 #include "src/dlg/config_emu.h"
 #include "src/kestrom_archive.h"
 #include "src/loader/engine_host.h"
-#include "src/loader/explorer_run.h"
+#include "src/loader/game_run.h"
 #include "src/loader/pick_panel.h"
 
 using namespace harness;
@@ -154,13 +154,13 @@ TEST_F(EngineRun, FromTheExplorerRunFlow) {
 
   CxKestromArchive collection;
   ASSERT_TRUE(collection.Open(Module().FileSystems(), wxString::FromUTF8(m_files.Path() + "/collection")));
-  ExplorerRunRequest request;
+  GameRunRequest request;
   request.frame = Frame();
   request.collection = &collection;
   request.record = 0;
-  request.driver = CAPRICE_ENGINE;
+  request.emulator = CAPRICE_ENGINE;
   // The option panel's window setting reaches the engine's settings before the run.
   Page().SelectPosition(0);
-  EXPECT_TRUE(RunExplorerGame(request));
+  EXPECT_TRUE(RunCollectionGame(request));
   ExpectTitleAndScreenshot();
 }

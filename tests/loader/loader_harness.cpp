@@ -10,6 +10,7 @@
 #include <wx/init.h>
 
 #include "platform/wx/message_box.h"
+#include "src/explorer/explorer_frame.h"
 #include "src/loader/engine_host.h"
 
 namespace harness {
@@ -25,7 +26,12 @@ class TestFrames : public FrameFactory {
     frame->Destroy();
     return nullptr;
   }
-  wxFrame *CreateExplorerFrame(const ExplorerStartup &, wxFrame *, bool) override { return nullptr; }
+  wxFrame *CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) override {
+    return CExplorerFrame::CreateExplorer(GetKestromModule()->Documents(), startup, frame, removable_media);
+  }
+  void AttachLoaderFrame(wxFrame *explorer, wxFrame *loader) override {
+    if (auto *frame = dynamic_cast<CExplorerFrame *>(explorer)) frame->SetLoaderFrame(loader);
+  }
   void InstallEngines(const wxString &caprice_key, const wxString &arnold_key) override {
     InstallEngineHost(caprice_key, arnold_key);
     InstallLauncherHooks();

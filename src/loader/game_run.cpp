@@ -1,4 +1,4 @@
-#include "src/loader/explorer_run.h"
+#include "src/loader/game_run.h"
 
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -26,7 +26,7 @@ wxString Field(CxKestromArchive &collection, unsigned record, const char *name) 
 
 // The pick: what the record says to type, or what the disc suggests; with the pick dialog when it is wanted.
 // False when the user cancelled.
-bool PickCommand(const ExplorerRunRequest &request, const EmulatorDriver *driver, const wxString &disc,
+bool PickCommand(const GameRunRequest &request, const EmulatorDriver *driver, const wxString &disc,
                  wxString *command) {
   KestromModule &module = *GetKestromModule();
   BasicKeywords keywords;
@@ -62,7 +62,7 @@ bool PickCommand(const ExplorerRunRequest &request, const EmulatorDriver *driver
 
 }  // namespace
 
-int ExplorerRunDriver(int requested, int current) {
+int GameRunDriver(int requested, int current) {
   KestromModule &module = *GetKestromModule();
   const OptionBlock &options = module.Settings();
   auto usable = [&](int index) {
@@ -75,15 +75,17 @@ int ExplorerRunDriver(int requested, int current) {
   return usable(requested) ? requested : current;
 }
 
-bool RunExplorerGame(const ExplorerRunRequest &request) {
+bool RunCollectionGame(const GameRunRequest &request) {
   KestromModule *module = GetKestromModule();
   if (!module || !request.collection) return false;
   const wxString game = Field(*request.collection, request.record, "TITLE");
-  const int index = ExplorerRunDriver(request.driver, request.current_driver);
+  long requested = -1;
+  request.collection->GetTable().Read(request.record, "EMU", &requested);
+  const int index = GameRunDriver(int(requested), request.emulator);
   const EmulatorDriver *driver = index >= 0 && index < EMU_DRIVER_COUNT ? module->Drivers().drivers[index] : nullptr;
   if (!driver) return false;
   PreparedMedia media;
-  if (request.mode != EXPLORER_RUN_SNAPSHOT) {
+  if (request.mode != GAME_RUN_SNAPSHOT) {
     wxBusyCursor busy;
     if (!PrepareCollectionGame(*request.collection, request.record, module->ScratchFolder(), &media)) {
       wxLogError(GetString(STR_FAILED_RUN), game);
@@ -100,8 +102,8 @@ bool RunExplorerGame(const ExplorerRunRequest &request) {
   }
   if (!ApplyDrives(request.frame, shell, media.drive)) return false;
   wxString command;
-  if (request.mode == EXPLORER_RUN_SNAPSHOT) shell.SetText(TEXT_FILE, request.snapshot);
-  if (request.mode == EXPLORER_RUN_GAME && !media.drive[0].empty()) {
+  if (request.mode == GAME_RUN_SNAPSHOT) shell.SetText(TEXT_FILE, request.snapshot);
+  if (request.mode == GAME_RUN_PICKED && !media.drive[0].empty()) {
     if (!PickCommand(request, driver, media.drive[0], &command)) return false;
   }
   LaunchRequest launch;
