@@ -234,7 +234,14 @@ void CLoaderFrame::LoadSettings() {
   const wxArrayString &files = module->Options().input_files;
   if (!files.empty()) m_run_page->SetDriveA(files[0]);
 
-  SetSize(FromDIP(wxSize(720, 600)));
+  // Room for the largest option panel.
+  wxSize size = FromDIP(wxSize(720, 600));
+  if (wxWindow *panel = FindWindow("panel_loader")) {
+    const wxSize best = ClientToWindowSize(panel->GetBestSize());
+    size.IncTo(best);
+    SetMinSize(best);
+  }
+  SetSize(size);
   const bool placed = config && ReadWindowPosition(config, kWindowName, this, true, false);
   if (!placed) {
     // On the display the frame opens on, and inside it.
@@ -250,6 +257,7 @@ void CLoaderFrame::SaveSettings() {
   wxConfigBase *config = wxConfigBase::Get();
   KestromModule *module = GetKestromModule();
   if (!config || !module) return;
+  m_run_page->StorePanel(true);
   m_run_page->StoreSettings(&m_settings);
   m_settings.tool_bar = GetToolBar() && GetToolBar()->IsShown();
   m_settings.status_bar = GetStatusBar() && GetStatusBar()->IsShown();

@@ -175,6 +175,7 @@ void CPickPanel::FillLists(const PickContent &content) {
     shots->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
   }
   if (auto *disc = dynamic_cast<wxListCtrl *>(FindWindow("list_disk"))) {
+    disc->SetSingleStyle(wxLC_NO_HEADER);  // label and value, like the information page
     InfoRows rows;
     for (const wxString &line : content.disc_info) rows.emplace_back(line.BeforeFirst('\t').BeforeLast(':'), line.AfterFirst('\t'));
     FillTwoColumns(disc, rows);

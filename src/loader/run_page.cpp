@@ -252,11 +252,11 @@ void CRunPage::SetLargeIcons(bool large) {
   m_page->Layout();
 }
 
-bool CRunPage::StorePanel() {
+bool CRunPage::StorePanel(bool quiet) {
   CConfigEmu *panel = OptionPanel(m_position);
   if (!panel) return true;
   CEmuShell shell;
-  return ExchangeEmulatorPage(m_frame, EXCHANGE_STORE, panel, &Module().Settings(), false, &shell);
+  return ExchangeEmulatorPage(m_frame, EXCHANGE_STORE, panel, &Module().Settings(), quiet, &shell);
 }
 
 void CRunPage::ReadPanel(int position) {

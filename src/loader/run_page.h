@@ -35,6 +35,8 @@ class CRunPage {
   CRunPage &operator=(const CRunPage &) = delete;
 
   void ApplySettings(const LoaderSettings &settings);
+  // Stores the shown option panel into its emulator and the shared options (when the frame closes: quietly).
+  bool StorePanel(bool quiet = false);
   void StoreSettings(LoaderSettings *settings) const;
   // Puts a file into drive A and enables the drive (the command line, File > Open).
   void SetDriveA(const wxString &location);
@@ -86,7 +88,6 @@ class CRunPage {
   bool Launch(const wxString &command);
   void GameInformation(PickContent *content) const;
 
-  bool StorePanel();
   void ReadPanel(int position);
   int RegistryIndex() const;
   const struct EmulatorDriver *Driver() const;

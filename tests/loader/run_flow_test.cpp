@@ -10,6 +10,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include "emu/drivers/launcher.h"
+#include "platform/settings_store.h"
+#include "src/dlg/config_emu.h"
 #include "loader_harness.h"
 #include "src/loader/pick_panel.h"
 
@@ -203,8 +205,16 @@ TEST_F(RunFlow, DrivesAndTheChoiceSurviveARestart) {
   Page().Run();  // the location joins drive A's history
   Page().BackToStart();
   Page().SelectPosition(WINAPE);
+  // A path typed into the shown option panel is the emulator's from then on.
+  auto *path = dynamic_cast<wxTextCtrl *>(Page().OptionPanel(WINAPE)->FindWindow("edit"));
+  ASSERT_NE(path, nullptr);
+  path->SetValue(wxString::FromUTF8(files.File("winape.exe")));
   SendCommand(Frame(), XRCID("toolbar"));
   NewFrame();
+  std::string stored;
+  EXPECT_TRUE(settings::ReadText(settings::Store::User(), "Software/Freeware/Kestrom/V02.00.00/Emulator/winape", "Path",
+                                 &stored));
+  EXPECT_EQ(stored, files.File("winape.exe"));
   EXPECT_EQ(Page().Position(), WINAPE);
   EXPECT_EQ(Page().DriveLocation(0), wxString::FromUTF8(disc));
   EXPECT_TRUE(Page().DriveEnabled(0));
