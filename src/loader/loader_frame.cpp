@@ -128,7 +128,10 @@ void CLoaderFrame::InstallAccelerators() {
 
 void CLoaderFrame::BindCommands() {
   const int first = EmulatorCommand(0), last = EmulatorCommand(EMU_DISPLAY_COUNT - 1);
-  Bind(wxEVT_MENU, [this, first](wxCommandEvent &event) { ChooseAndRun(event.GetId() - first); }, first, last);
+  // After the key or click that asked for it has been delivered: the run changes which controls are shown, and
+  // an emulator runs for as long as the user plays.
+  Bind(wxEVT_MENU, [this, first](wxCommandEvent &event) { CallAfter(&CLoaderFrame::ChooseAndRun, event.GetId() - first); },
+       first, last);
   Bind(wxEVT_UPDATE_UI, [this, first](wxUpdateUIEvent &event) {
     if (event.IsCheckable()) event.Check(m_run_page->Position() == event.GetId() - first);
   }, first, last);
@@ -143,10 +146,10 @@ void CLoaderFrame::BindCommands() {
     event.Enable(on_run_page() && m_run_page->State() == WIZARD_MAIN);
   }, wxID_OPEN);
   Bind(wxEVT_MENU, [this, on_run_page](wxCommandEvent &) {
-    if (on_run_page()) m_run_page->Run();
+    if (on_run_page()) CallAfter([this] { m_run_page->Run(); });
   }, wxID_FORWARD);
   Bind(wxEVT_MENU, [this, on_run_page](wxCommandEvent &) {
-    if (on_run_page()) m_run_page->Back();
+    if (on_run_page()) CallAfter([this] { m_run_page->Back(); });
   }, wxID_BACKWARD);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_run_page->CanGoBack()); }, wxID_BACKWARD);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_run_page->CanShowInfo()); }, wxID_MORE);

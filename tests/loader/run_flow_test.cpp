@@ -2,6 +2,7 @@
 // messages for bad input, and what the frame keeps between runs of the program.
 #include <sys/stat.h>
 
+#include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -119,7 +120,20 @@ TEST_F(RunFlow, TheTypedCommandIsShownWithItsKeys) {
   const std::string shown(text->GetValue().utf8_str());
   EXPECT_NE(shown.find("type this in the emulator window"), std::string::npos) << shown;
   EXPECT_NE(shown.find("RUN\"DISC\" <Return>  (Arnor Utopia: Ctrl+Enter)"), std::string::npos) << shown;
-  Page().Back();
+  // CPCEMU has no keys to tell: no keyboard page.
+  auto *pages = dynamic_cast<wxNotebook *>(Page().PickPanel()->FindWindow("notebook"));
+  ASSERT_NE(pages, nullptr);
+  std::vector<std::string> labels;
+  for (size_t page = 0; page < pages->GetPageCount(); ++page) labels.emplace_back(pages->GetPageText(page).utf8_str());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Run", "Info", "More"}));
+  // The page's own Back button leads back.
+  auto *back = dynamic_cast<wxButton *>(Frame()->FindWindow(XRCID("back")));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->IsEnabled());
+  wxCommandEvent click(wxEVT_BUTTON, back->GetId());
+  click.SetEventObject(back);
+  back->GetEventHandler()->ProcessEvent(click);
+  Settle();
   EXPECT_EQ(Page().State(), WIZARD_MAIN);
   EXPECT_FALSE(Page().CanGoBack());
 }
@@ -173,6 +187,7 @@ TEST_F(RunFlow, TheEmulatorMenuRunsAtOnceFromTheToolsPage) {
   Prepare(CAPRICE, disc);
   Frame()->Notebook()->SetSelection(1);
   SendCommand(Frame(), XRCID("emulator6"));
+  Settle();  // the run follows once the command has been delivered
   EXPECT_EQ(Frame()->Notebook()->GetSelection(), 0);
   EXPECT_EQ(Page().Position(), WINCPC);
   EXPECT_EQ(Page().State(), WIZARD_PICK);
