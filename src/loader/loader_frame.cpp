@@ -58,6 +58,13 @@ bool CLoaderFrame::Create(wxDocManager *manager, bool show_tools_page, bool remo
   BuildToolBar();
   m_run_page = std::make_unique<CRunPage>(this, run_page, m_title);
   LoadSettings();
+  // The title line names the page in front.
+  m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent &event) {
+    if (event.GetSelection() == PAGE_TOOLS) m_title->SetLabel(GetString(STR_TABS, false, PAGE_TOOLS));
+    else m_run_page->ShowTitle();
+    m_title->GetParent()->Layout();
+    event.Skip();
+  });
   m_notebook->SetSelection(show_tools_page ? PAGE_TOOLS : PAGE_RUN);
   PushFullScreenHandler(XRCID("fullscreen"));
   InstallAccelerators();

@@ -360,12 +360,17 @@ void CRunPage::ShowState() {
   for (int drive = 0; drive < 2; ++drive)
     if (m_drives[drive]->list) m_drives[drive]->list->Show(state == WIZARD_LIST_A + drive);
   m_pick->Show(state == WIZARD_PICK || state == WIZARD_ENGINE);
+  ShowTitle();
+  UpdateControls();
+  m_page->Layout();
+}
+
+void CRunPage::ShowTitle() {
+  const int state = m_wizard.State();
   if (state == WIZARD_MAIN) SetTitleLine(GetString(STR_TABS, false, TAB_RUN));
   else if (state == WIZARD_LIST_A || state == WIZARD_LIST_B)
     SetTitleLine(wxString::Format(GetString(STR_TABS, false, TAB_DRIVE), state == WIZARD_LIST_A ? 'A' : 'B'));
   else SetTitleLine(GetString(STR_TABS, false, TAB_PICK));
-  UpdateControls();
-  m_page->Layout();
 }
 
 void CRunPage::BrowseDrive(int drive) {

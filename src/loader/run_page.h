@@ -48,6 +48,8 @@ class CRunPage {
   int State() const { return m_wizard.State(); }
   // Back to the main state from anywhere.
   void BackToStart();
+  // The frame's title line names what the wizard's state shows (when the run page comes to the front).
+  void ShowTitle();
 
   int Position() const { return m_position; }
   // Chooses a display position (storing the panel of the emulator left and showing the new one's).

@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
@@ -186,8 +187,12 @@ TEST_F(RunFlow, TheEmulatorMenuRunsAtOnceFromTheToolsPage) {
   const std::string disc = files.SharedDisc("cpcrogue.dsk", "rogue.dsk");
   Prepare(CAPRICE, disc);
   Frame()->Notebook()->SetSelection(1);
+  auto *title = dynamic_cast<wxStaticText *>(Frame()->FindWindow("title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetLabel(), "Tools");
   SendCommand(Frame(), XRCID("emulator6"));
   Settle();  // the run follows once the command has been delivered
+  EXPECT_EQ(title->GetLabel(), "Pick");
   EXPECT_EQ(Frame()->Notebook()->GetSelection(), 0);
   EXPECT_EQ(Page().Position(), WINCPC);
   EXPECT_EQ(Page().State(), WIZARD_PICK);
