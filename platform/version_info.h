@@ -14,5 +14,7 @@ struct VersionRecord {
 };
 
 const VersionRecord &ProgramVersion();
+// When the running program file was linked (its modification time), in seconds since 1970; 0 when unknown.
+long long ProgramLinkTime();
 
 }  // namespace host

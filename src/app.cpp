@@ -12,6 +12,8 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/update_panel.h"
+#include "lua/contrib/lua_frame.h"
 #include "platform/version_info.h"
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
@@ -103,6 +105,11 @@ void App::BindCommands() {
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website); }, XRCID("help_website"));
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, XRCID("help_changelog"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUsage(); }, XRCID("help_usage"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUpdateDialog(CommandParent()); }, XRCID("help_update"));
+  // The console opens from a menu item or from the tools page's button of the same name.
+  auto lua = [](wxCommandEvent &) { LuaFrame::Open(); };
+  Bind(wxEVT_MENU, lua, XRCID("lua_terminal"));
+  Bind(wxEVT_BUTTON, lua, XRCID("lua_terminal"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     if (wxWindow *top = GetTopWindow()) top->Close(true);
   }, XRCID("exitnow"));
@@ -116,6 +123,12 @@ void App::BindCommands() {
     event.Enable(profile && profile->computer_image.IsOk());
   }, XRCID("computer"));
   Bind(wxEVT_END_SESSION, &App::OnEndSession, this);
+}
+
+// The frame the user works in, for dialogs that application commands open.
+wxWindow *App::CommandParent() {
+  wxWindow *active = wxGetActiveWindow();
+  return active ? wxGetTopLevelParent(active) : GetTopWindow();
 }
 
 void App::OpenBrowser(const wxString &address) {

@@ -27,6 +27,7 @@ class App : public wxApp, public FrameFactory {
 
  private:
   void BindCommands();
+  wxWindow *CommandParent();
   void OpenBrowser(const wxString &address);
   void ShowUsage();
   void WriteStartupReport();

@@ -1,11 +1,34 @@
-// Helpers of the tests that drive windows: letting the toolkit handle what is pending, sending menu commands and
-// reading their check marks as a menu would.
+// Helpers for tests that drive windows: running the event loop until something happens, keys as the
+// toolkit delivers them, screenshots on request, and menu commands with their check marks as a menu would.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/string.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+namespace test_support {
+
+// Runs the event loop until `done` returns true; false when it has not after a minute.
+bool SpinUntil(const std::function<bool()> &done);
+// Runs the event loop for the events already waiting.
+void Spin();
+
+// Sends a key press (and, for a character, the character event) to `window`, the way the toolkit
+// delivers a key the user presses; `modifiers` are wxMOD_* flags.
+void PressKey(wxWindow *window, int key_code, int modifiers = 0);
+// Types each character of `text`.
+void TypeText(wxWindow *window, const wxString &text);
+
+// With KESTROM_TEST_SCREENSHOTS set to a folder, saves the test display there as NAME.png (needs xwd and
+// ImageMagick's convert; for looking at windows by hand).
+void SaveScreenshot(const std::string &name);
+
+}  // namespace test_support
 
 namespace gui_test {
 

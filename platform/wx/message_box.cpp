@@ -15,6 +15,11 @@ int ShowMessageBox(const wxString &text, const wxString &caption, long style, wx
   wxString title = caption.empty() && wxTheApp ? wxTheApp->GetAppDisplayName() : caption;
   if (!IsUnattended()) return wxMessageBox(text, title, style, parent);
   fprintf(stderr, "[%s] %s\n", static_cast<const char *>(title.utf8_str()), static_cast<const char *>(text.utf8_str()));
+  const char *wanted = getenv("KESTROM_UNATTENDED_ANSWER");
+  wxString answer = wanted ? wxString::FromUTF8(wanted).Lower() : wxString();
+  if ((style & wxYES_NO) && answer == "no") return wxNO;
+  if ((style & wxCANCEL) && answer == "cancel") return wxCANCEL;
+  if ((style & wxYES_NO) && answer == "yes") return wxYES;
   if (style & wxYES_NO) return (style & wxNO_DEFAULT) ? wxNO : wxYES;
   return wxOK;
 }

@@ -1,6 +1,7 @@
 // Message boxes of the program. With KESTROM_UNATTENDED set in the environment (tests, scripts) a box is
 // not shown: its caption and text go to standard error and the default answer is returned, so that
-// nothing waits for a user who is not there.
+// nothing waits for a user who is not there. KESTROM_UNATTENDED_ANSWER ("yes", "no" or "cancel") gives
+// another answer to the questions that offer it.
 #pragma once
 
 #include <wx/string.h>

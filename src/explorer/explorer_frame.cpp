@@ -246,10 +246,10 @@ void CExplorerFrame::BindCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent &event) { ForwardToPane(event, m_list); }, view);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { ForwardToPane(event, m_list); }, view);
   }
-  // The dialogs of these commands (information, options, export, update check, about box) are not part of
-  // the explorer yet: their items stay disabled.
+  // The dialogs of these commands (information, options, export, about box) are not part of the explorer
+  // yet: their items stay disabled.
   for (int id : {static_cast<int>(wxID_PROPERTIES), static_cast<int>(wxID_PREFERENCES), explorer_id::Export(),
-                 XRCID("help_update"), static_cast<int>(wxID_ABOUT)})
+                 static_cast<int>(wxID_ABOUT)})
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent &event) { event.Enable(false); }, id);
 
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {

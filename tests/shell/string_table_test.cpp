@@ -71,9 +71,14 @@ TEST(StringTable, FrenchCatalogueKeepsItemsAndFormats) {
     translated.insert(text);
   }
   // Every text of both tables is translated (the catalogue also holds the rest of the interface).
-  for (int number = 1; number <= 84; ++number)
-    if (const char *source = StringSource(number); source && *source) EXPECT_TRUE(translated.count(source)) << source;
-  for (int number = 1; number <= 33; ++number)
-    if (const char *source = WidgetStringSource(number); source && *source)
+  for (int number = 1; number <= 84; ++number) {
+    if (const char *source = StringSource(number); source && *source) {
       EXPECT_TRUE(translated.count(source)) << source;
+    }
+  }
+  for (int number = 1; number <= 33; ++number) {
+    if (const char *source = WidgetStringSource(number); source && *source) {
+      EXPECT_TRUE(translated.count(source)) << source;
+    }
+  }
 }
