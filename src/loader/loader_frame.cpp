@@ -244,13 +244,9 @@ void CLoaderFrame::LoadSettings() {
   const wxArrayString &files = module->Options().input_files;
   if (!files.empty()) m_run_page->SetDriveA(files[0]);
 
-  // Room for the largest option panel.
+  // At first, room for the largest option panel; afterwards the size the user left it at.
   wxSize size = FromDIP(wxSize(720, 600));
-  if (wxWindow *panel = FindWindow("panel_loader")) {
-    const wxSize best = ClientToWindowSize(panel->GetBestSize());
-    size.IncTo(best);
-    SetMinSize(best);
-  }
+  if (wxWindow *panel = FindWindow("panel_loader")) size.IncTo(ClientToWindowSize(panel->GetBestSize()));
   SetSize(size);
   const bool placed = config && ReadWindowPosition(config, kWindowName, this, true, false);
   if (!placed) {
