@@ -1,6 +1,7 @@
 #include "src/doc_manager.h"
 
 #include "src/explorer_document.h"
+#include "src/image_window.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ struct TemplateRow {
 DocManager::DocManager() {
   const TemplateRow rows[] = {
       {"Explorer Files", "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(ExplorerDocument), CLASSINFO(wxViewEx)},
-      {"Text Files", "*.txt", "txt", "List doc", "text view", CLASSINFO(wxTextDocument), CLASSINFO(wxViewEx)},
+      {"Text Files", "*.txt", "txt", "List doc", "text view", CLASSINFO(wxTextDocument), CLASSINFO(wxTextView)},
       {"BASIC Files", "*.bas", "bas", "Bramlet", "VDU view", CLASSINFO(wxTextDocument), CLASSINFO(wxViewEx)},
-      {"Image Files", "*.bmp", "bmp", "Image doc", "Image view", CLASSINFO(wxImageDocument), CLASSINFO(wxViewEx)},
+      {"Image Files", "*.bmp", "bmp", "Image doc", "Image view", CLASSINFO(wxImageDocument), CLASSINFO(ImageView)},
   };
   for (const TemplateRow &row : rows) {
     // The manager owns its templates.

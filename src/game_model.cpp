@@ -89,9 +89,9 @@ bool wxGameModel::GetValueByRow(wxVariant *value, unsigned int row, unsigned int
   return wxDBFModelEx::GetValueByRow(value, row, static_cast<unsigned int>(m_fields[column]));
 }
 
-wxString wxGameModel::FieldText(unsigned int row, unsigned int column) const {
+wxString wxGameModel::GetFieldText(unsigned int row, unsigned int column) const {
   wxString text;
-  if (m_fields[column] >= 0)
+  if (column < GC_COUNT && m_fields[column] >= 0)
     wxDBFModelEx::GetTextByRow(&text, row, static_cast<unsigned int>(m_fields[column]));
   return text;
 }
@@ -127,7 +127,7 @@ bool wxGameModel::GetTextByRow(wxString *text, unsigned int row, unsigned int co
         *text = wxString::Format("%ld", number);
       return true;
     case GC_LANGUAGE:
-      *text = ExpandLanguageLetters(FieldText(row, column));
+      *text = ExpandLanguageLetters(GetFieldText(row, column));
       return true;
     case GC_SIZE:
       if (FieldNumber(row, column, &number) && number > 0)
@@ -147,7 +147,7 @@ bool wxGameModel::GetTextByRow(wxString *text, unsigned int row, unsigned int co
       return true;
     case GC_UPLOADED: {
       const wxString date = UploadDateText(row);
-      const wxString name = FieldText(row, GC_UPLOADNAME);
+      const wxString name = GetFieldText(row, GC_UPLOADNAME);
       if (!name.empty())
         *text = wxString::Format(GetString(STR_UPLOADED_BY, false), date, name);
       else
@@ -160,15 +160,15 @@ bool wxGameModel::GetTextByRow(wxString *text, unsigned int row, unsigned int co
     case GC_SCREENSHOT:
     case GC_SNAPSHOT:
     case GC_MAP: {
-      const wxString title = FieldText(row, GC_TITLE);
-      const wxString longname = FieldText(row, GC_LONGNAME);
+      const wxString title = GetFieldText(row, GC_TITLE);
+      const wxString longname = GetFieldText(row, GC_LONGNAME);
       bool has = false;
       if (m_resources && column == GC_SCREENSHOT)
         has = m_resources->HasScreenshot(longname.empty() ? title : longname);
       else if (m_resources && column == GC_MAP)
         has = m_resources->HasMap(title);
       else if (m_resources)
-        has = m_resources->HasSnapshot(FieldText(row, GC_SHORTNAME), title);
+        has = m_resources->HasSnapshot(GetFieldText(row, GC_SHORTNAME), title);
       *text = YesNo(has);
       return true;
     }
@@ -186,7 +186,7 @@ bool wxGameModel::GetTextByRow(wxString *text, unsigned int row, unsigned int co
     *text = YesNo(yes);
     return true;
   }
-  *text = FieldText(row, column);
+  *text = GetFieldText(row, column);
   return true;
 }
 

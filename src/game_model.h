@@ -34,6 +34,8 @@ class wxGameModel : public wxDBFModelEx {
   // The field index behind a column, -1 for none.
   int GetColumnField(unsigned int column) const { return column < GC_COUNT ? m_fields[column] : -1; }
   bool HasLink(unsigned int row) const;
+  // The text of the field behind a column as the table holds it ("" for a column without a field).
+  wxString GetFieldText(unsigned int row, unsigned int column) const;
 
   int FindColumn(const wxString &name) const override;
   bool GetColumnInfo(unsigned int column, wxDataModelColumnInfo *info) const override;
@@ -44,7 +46,6 @@ class wxGameModel : public wxDBFModelEx {
   unsigned int GetColumnCount() const override { return GC_COUNT; }
 
  private:
-  wxString FieldText(unsigned int row, unsigned int column) const;
   bool FieldNumber(unsigned int row, unsigned int column, long *value) const;
   wxString UploadDateText(unsigned int row) const;
   wxString YesNo(bool yes) const;

@@ -21,7 +21,7 @@
 #include "src/explorer/explorer_status_bar.h"
 #include "src/explorer/explorer_tool_bar.h"
 #include "src/explorer/field_dialog.h"
-#include "src/explorer/game_placeholder_pane.h"
+#include "src/explorer/info_pane.h"
 #include "src/string_table.h"
 #include "test_support.h"
 
@@ -131,7 +131,8 @@ TEST_F(ExplorerFrameTest, OpensACollectionAndFollowsTheSelection) {
   EXPECT_EQ(frame->GetPaneCaption(PANE_SCREENSHOT), "Screenshot - " + longname);
   EXPECT_EQ(frame->GetPaneCaption(PANE_INFO), "Info - " + longname);
   EXPECT_EQ(frame->GetPaneCaption(PANE_TREE), "Categories");
-  EXPECT_EQ(static_cast<CGamePlaceholderPane *>(frame->GetPane(PANE_INFO))->GetShownTitle(), title);
+  ASSERT_FALSE(frame->GetInfoPane()->GetList()->GetLines().empty());
+  EXPECT_EQ(frame->GetInfoPane()->GetList()->GetLines()[0], "Title\t" + title);
   EXPECT_EQ(StatusRows(frame), wxString::Format("4/%d", kGames));
   EXPECT_EQ(list->SelectedRowText().BeforeFirst(';'), title);
   EXPECT_TRUE(MenuItem(frame, explorer_id::Run())->IsEnabled());
