@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <string>
 
+#include <wx/filename.h>
 #include <wx/init.h>
 
 #include "cli/command_registry.h"
@@ -12,8 +14,12 @@
 #include "platform/host_paths.h"
 #include "src/collection_generator.h"
 #include "src/file_diz.h"
+#include "emu/drivers/driver_registry.h"
 #include "src/game_media.h"
+#include "src/game_model.h"
+#include "src/game_resource.h"
 #include "src/kestrom_archive.h"
+#include "src/list_export.h"
 
 namespace {
 
@@ -86,6 +92,50 @@ int RunPrepare(FS_LIB *lib, const std::string &path, const std::string &game, co
   return 0;
 }
 
+// Every game of the collection as the explorer's list shows them (all 34 columns), with the screenshots,
+// maps and snapshots looked up beside the collection as the explorer does by default.
+int RunExport(FS_LIB *lib, int argc, char **argv) {
+  const char *collection = nullptr, *file = nullptr, *format_name = nullptr;
+  for (int i = 2; i < argc; i++) {
+    if (!strcmp(argv[i], "--format") && i + 1 < argc) format_name = argv[++i];
+    else if (!collection) collection = argv[i];
+    else if (!file) file = argv[i];
+    else return cli::Fail(std::string("unexpected argument: ") + argv[i]);
+  }
+  if (!collection || !file) return cli::Fail("usage: kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml]");
+  wxString path = wxString::FromUTF8(file);
+  const ExportFormat format = format_name ? ExportFormatByName(wxString::FromUTF8(format_name)) : ExportFormatForPath(&path);
+  if (format == EXPORT_NONE)
+    return cli::Fail(format_name ? std::string("unknown format: ") + format_name
+                                 : std::string("unknown format of ") + file + " (use --format)");
+  const wxString location = wxString::FromUTF8(collection);
+  CxKestromArchive archive;
+  if (!archive.Open(lib, location)) return cli::Fail(std::string("not a collection: ") + collection);
+
+  std::array<FolderOption, RESOURCE_SLOT_COUNT> folders;
+  wxGameResource resources;
+  for (int slot = 0; slot < RESOURCE_SLOT_COUNT; slot++) {
+    folders[static_cast<size_t>(slot)].folder = wxFileName(location).GetPath();
+    resources.SetOption(slot, &folders[static_cast<size_t>(slot)]);
+  }
+  resources.OpenArchives(lib);
+  DriverRegistry drivers;
+  EmuRegistryBuild(&drivers);
+  wxGameModel model(&archive.GetTable(), &resources);
+  model.SetEmulatorNames([&drivers](long index) {
+    const EmulatorDriver *driver = index >= 0 && index < EMU_DRIVER_COUNT ? drivers.drivers[index] : nullptr;
+    return driver ? wxString(driver->display_name) : wxString();
+  });
+  ExportOptions options;
+  options.title = wxFileName(location).GetName();
+  const bool written = ExportModel(model, path, format, options);
+  resources.CloseArchives();
+  EmuRegistryFree(&drivers);
+  if (!written) return cli::Fail("cannot write " + std::string(path.utf8_str().data()));
+  printf("exported %u games to %s\n", model.GetRowCount(), path.utf8_str().data());
+  return 0;
+}
+
 int RunGenerate(int argc, char **argv) {
   CollectionGeneratorOptions options;
   const char *out = nullptr;
@@ -108,14 +158,19 @@ int RunCollection(int argc, char **argv) {
   if (argc < 2 || !strcmp(argv[1], "--help")) {
     printf("Usage: kestrom-tool collection classify PATH\n"
            "       kestrom-tool collection prepare PATH [GAME] OUTDIR\n"
-           "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N]\n\n"
+           "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N]\n"
+           "       kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml]\n\n"
            "classify prints the kind of a path (0 disc image, 1 package of disc images, 2 package of files,\n"
            "3 collection, 4 snapshot), its disc entries and its description fields, or a collection's game count.\n"
            "prepare turns a package, or the game GAME (short name) of a collection, into disc images or a snapshot\n"
            "in OUTDIR and prints the paths of drives A and B. The package and collection are only read.\n"
            "generate writes a test collection of GAMES games (default 100) to OUTDIR: the folder 'collection'\n"
            "(or 'collection.zip' with --zip; packages only for the first N games with --packages) and the\n"
-           "resource archives snap.zip, maps.zip and sna.zip.\n");
+           "resource archives snap.zip, maps.zip and sna.zip.\n"
+           "export writes every game of a collection, all columns of the explorer's list, to FILE as\n"
+           "comma-separated text (the locale's list separator), a dBASE table, an HTML table or XML; the\n"
+           "format is --format or FILE's extension (none: csv, and .csv is appended). FILE is replaced only\n"
+           "when the export is complete.\n");
     return argc < 2 ? 2 : 0;
   }
   wxInitializer toolkit;
@@ -123,13 +178,14 @@ int RunCollection(int argc, char **argv) {
   if (command == "generate") return RunGenerate(argc, argv);
   CommandLibrary library(nullptr);
   if (!library.lib()) return cli::Fail("cannot start the file-system library");
+  if (command == "export") return RunExport(library.lib(), argc, argv);
   if (command == "classify" && argc == 3) return RunClassify(library.lib(), argv[2]);
   if (command == "prepare" && (argc == 4 || argc == 5))
     return RunPrepare(library.lib(), argv[2], argc == 5 ? argv[3] : "", argv[argc - 1]);
-  return cli::Fail("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ...");
+  return cli::Fail("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | export COLLECTION FILE ...");
 }
 
-const cli::Registration registration({"collection", "classify packages and collections, prepare game media",
+const cli::Registration registration({"collection", "classify packages and collections, prepare game media, export the list",
                                       RunCollection});
 
 }  // namespace
