@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <array>
+#include <chrono>
 #include <string>
 
 #include <wx/filename.h>
@@ -96,13 +97,15 @@ int RunPrepare(FS_LIB *lib, const std::string &path, const std::string &game, co
 // maps and snapshots looked up beside the collection as the explorer does by default.
 int RunExport(FS_LIB *lib, int argc, char **argv) {
   const char *collection = nullptr, *file = nullptr, *format_name = nullptr;
+  bool stats = false;
   for (int i = 2; i < argc; i++) {
     if (!strcmp(argv[i], "--format") && i + 1 < argc) format_name = argv[++i];
+    else if (!strcmp(argv[i], "--stats")) stats = true;
     else if (!collection) collection = argv[i];
     else if (!file) file = argv[i];
     else return cli::Fail(std::string("unexpected argument: ") + argv[i]);
   }
-  if (!collection || !file) return cli::Fail("usage: kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml]");
+  if (!collection || !file) return cli::Fail("usage: kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]");
   wxString path = wxString::FromUTF8(file);
   const ExportFormat format = format_name ? ExportFormatByName(wxString::FromUTF8(format_name)) : ExportFormatForPath(&path);
   if (format == EXPORT_NONE)
@@ -128,11 +131,15 @@ int RunExport(FS_LIB *lib, int argc, char **argv) {
   });
   ExportOptions options;
   options.title = wxFileName(location).GetName();
+  const auto start = std::chrono::steady_clock::now();
   const bool written = ExportModel(model, path, format, options);
+  const double milliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   resources.CloseArchives();
   EmuRegistryFree(&drivers);
   if (!written) return cli::Fail("cannot write " + std::string(path.utf8_str().data()));
   printf("exported %u games to %s\n", model.GetRowCount(), path.utf8_str().data());
+  if (stats) printf("export time: %.0f ms (target 2000 ms for 100,000 games, ratio %.2f)\n", milliseconds, milliseconds / 2000);
   return 0;
 }
 
@@ -159,7 +166,7 @@ int RunCollection(int argc, char **argv) {
     printf("Usage: kestrom-tool collection classify PATH\n"
            "       kestrom-tool collection prepare PATH [GAME] OUTDIR\n"
            "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N]\n"
-           "       kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml]\n\n"
+           "       kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]\n\n"
            "classify prints the kind of a path (0 disc image, 1 package of disc images, 2 package of files,\n"
            "3 collection, 4 snapshot), its disc entries and its description fields, or a collection's game count.\n"
            "prepare turns a package, or the game GAME (short name) of a collection, into disc images or a snapshot\n"
@@ -170,7 +177,7 @@ int RunCollection(int argc, char **argv) {
            "export writes every game of a collection, all columns of the explorer's list, to FILE as\n"
            "comma-separated text (the locale's list separator), a dBASE table, an HTML table or XML; the\n"
            "format is --format or FILE's extension (none: csv, and .csv is appended). FILE is replaced only\n"
-           "when the export is complete.\n");
+           "when the export is complete. --stats prints the time of writing the file.\n");
     return argc < 2 ? 2 : 0;
   }
   wxInitializer toolkit;
