@@ -1,5 +1,7 @@
 // kestrom-tool collection: classify a path as a package or collection, prepare a game's media into a folder,
 // and generate test collections.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,14 +81,14 @@ int RunPrepare(FS_LIB *lib, const std::string &path, const std::string &game, co
   PreparedMedia media;
   if (archive.GetKind() == ARCHIVE_COLLECTION) {
     archive.Close();
-    if (game.empty()) return cli::Fail("a collection needs the short name of a game");
+    if (game.empty()) return cli::Usage("a collection needs the short name of a game");
     if (!archive.Open(lib, location)) return cli::Fail("cannot read the catalogue of " + path);
     const int record = archive.FindShortName(wxString::FromUTF8(game));
     if (record < 0) return cli::Fail("no game " + game + " in " + path);
     if (!PrepareCollectionGame(archive, static_cast<unsigned int>(record), scratch, &media))
-      return cli::Fail("cannot prepare " + game);
+      return cli::Fail("cannot prepare " + game + ": " + std::string(media.error.utf8_str()));
   } else if (!PrepareGameMedia(archive, scratch, &media, wxString::FromUTF8(game))) {
-    return cli::Fail("cannot prepare " + path);
+    return cli::Fail("cannot prepare " + path + ": " + std::string(media.error.utf8_str()));
   }
   for (int drive = 0; drive < 2; drive++)
     if (!media.drive[drive].empty()) printf("%c: %s\n", 'A' + drive, media.drive[drive].utf8_str().data());
@@ -103,13 +105,13 @@ int RunExport(FS_LIB *lib, int argc, char **argv) {
     else if (!strcmp(argv[i], "--stats")) stats = true;
     else if (!collection) collection = argv[i];
     else if (!file) file = argv[i];
-    else return cli::Fail(std::string("unexpected argument: ") + argv[i]);
+    else return cli::Usage(std::string("unexpected argument: ") + argv[i]);
   }
-  if (!collection || !file) return cli::Fail("usage: kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]");
+  if (!collection || !file) return cli::Usage("usage: kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]");
   wxString path = wxString::FromUTF8(file);
   const ExportFormat format = format_name ? ExportFormatByName(wxString::FromUTF8(format_name)) : ExportFormatForPath(&path);
   if (format == EXPORT_NONE)
-    return cli::Fail(format_name ? std::string("unknown format: ") + format_name
+    return cli::Usage(format_name ? std::string("unknown format: ") + format_name
                                  : std::string("unknown format of ") + file + " (use --format)");
   const wxString location = wxString::FromUTF8(collection);
   CxKestromArchive archive;
@@ -144,16 +146,36 @@ int RunExport(FS_LIB *lib, int argc, char **argv) {
 }
 
 int RunGenerate(int argc, char **argv) {
+  const char kGenerateUsage[] = "usage: kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--force]";
   CollectionGeneratorOptions options;
-  const char *out = nullptr;
+  const char *out = nullptr, *games = nullptr;
+  bool force = false;
   for (int i = 2; i < argc; i++) {
-    if (!strcmp(argv[i], "--zip")) options.zip = true;
-    else if (!strcmp(argv[i], "--packages") && i + 1 < argc) options.packages = strtol(argv[++i], nullptr, 10);
-    else if (!out) out = argv[i];
-    else options.games = strtol(argv[i], nullptr, 10);
+    if (!strcmp(argv[i], "--zip")) {
+      options.zip = true;
+    } else if (!strcmp(argv[i], "--force")) {
+      force = true;
+    } else if (!strcmp(argv[i], "--packages") && i + 1 < argc) {
+      if (!cli::ParseInteger(argv[++i], 0, 1000000, &options.packages))
+        return cli::Usage(std::string("--packages takes a number from 0 to 1000000, not '") + argv[i] + "'");
+    } else if (!out) {
+      out = argv[i];
+    } else if (!games) {
+      games = argv[i];
+      if (!cli::ParseInteger(games, 0, 1000000, &options.games))
+        return cli::Usage(std::string("GAMES is a number from 0 to 1000000, not '") + games + "'");
+    } else {
+      return cli::Usage(kGenerateUsage);
+    }
   }
-  if (!out || options.games < 0 || options.games > 1000000) return cli::Fail("usage: kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N]");
+  if (!out) return cli::Usage(kGenerateUsage);
   if (!host::FolderExists(out)) return cli::Fail(std::string("not a folder: ") + out);
+  // Nothing is replaced unless asked: the outputs are named before anything is written.
+  const char *outputs[] = {options.zip ? "collection.zip" : "collection", "snap.zip", "maps.zip", "sna.zip"};
+  for (const char *name : outputs) {
+    const std::string path = std::string(out) + "/" + name;
+    if (!force && access(path.c_str(), F_OK) == 0) return cli::Fail("'" + path + "' exists (--force replaces it)");
+  }
   CommandLibrary library(Wide(out).c_str());
   std::string error;
   if (!library.lib() || !GenerateTestCollection(library.lib(), Wide(out), options, &error)) return cli::Fail(error);
@@ -165,7 +187,7 @@ int RunCollection(int argc, char **argv) {
   if (argc < 2 || !strcmp(argv[1], "--help")) {
     printf("Usage: kestrom-tool collection classify PATH\n"
            "       kestrom-tool collection prepare PATH [GAME] OUTDIR\n"
-           "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N]\n"
+           "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--force]\n"
            "       kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]\n\n"
            "classify prints the kind of a path (0 disc image, 1 package of disc images, 2 package of files,\n"
            "3 collection, 4 snapshot), its disc entries and its description fields, or a collection's game count.\n"
@@ -173,11 +195,12 @@ int RunCollection(int argc, char **argv) {
            "in OUTDIR and prints the paths of drives A and B. The package and collection are only read.\n"
            "generate writes a test collection of GAMES games (default 100) to OUTDIR: the folder 'collection'\n"
            "(or 'collection.zip' with --zip; packages only for the first N games with --packages) and the\n"
-           "resource archives snap.zip, maps.zip and sna.zip.\n"
+           "resource archives snap.zip, maps.zip and sna.zip; existing ones are replaced only with --force.\n"
            "export writes every game of a collection, all columns of the explorer's list, to FILE as\n"
            "comma-separated text (the locale's list separator), a dBASE table, an HTML table or XML; the\n"
            "format is --format or FILE's extension (none: csv, and .csv is appended). FILE is replaced only\n"
-           "when the export is complete. --stats prints the time of writing the file.\n");
+           "when the export is complete. --stats prints the time of writing the file.\n"
+           "Exit status: 0 success, 1 failure, 2 a command line that cannot be used.\n");
     return argc < 2 ? 2 : 0;
   }
   wxInitializer toolkit;
@@ -189,7 +212,7 @@ int RunCollection(int argc, char **argv) {
   if (command == "classify" && argc == 3) return RunClassify(library.lib(), argv[2]);
   if (command == "prepare" && (argc == 4 || argc == 5))
     return RunPrepare(library.lib(), argv[2], argc == 5 ? argv[3] : "", argv[argc - 1]);
-  return cli::Fail("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | export COLLECTION FILE ...");
+  return cli::Usage("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | export COLLECTION FILE ...");
 }
 
 const cli::Registration registration({"collection", "classify packages and collections, prepare game media, export the list",
