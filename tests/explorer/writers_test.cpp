@@ -34,7 +34,7 @@ class TextTable : public wxListProvider {
 };
 
 const TextTable kTricky({"Title", "Short name", ""},
-                        {{"Tom & Jerry <II>", "TJ", "a;b"}, {"Say \"hi\"\r\nthere", "\xC3\xA9t\xC3\xA9"}});
+                        {{"Tom & Jerry <II>", "TJ", "a;b"}, {"Say \"hi\"\r\nthere", wxString::FromUTF8("\xC3\xA9t\xC3\xA9")}});
 
 }  // namespace
 
@@ -96,7 +96,7 @@ TEST(Writers, ListFormatsKeepTrickyCellsApartAndWholeAndEmptyListsGiveTheFrame) 
   StringTextWriter csv;
   ASSERT_TRUE(WriteListCsv(kTricky, csv, ';'));
   // The separator inside a cell and quotes are quoted; line breaks go; a short row stops early.
-  EXPECT_EQ(csv.GetText(), wxString::FromUTF8("Title;Short name;\nTom & Jerry <II>;TJ;\"a;b\"\n\"Say \"\"hi\"\"there\";\xC3\xA9t\xC3\xA9\n"));
+  EXPECT_EQ(csv.GetText().utf8_string(), std::string("Title;Short name;\nTom & Jerry <II>;TJ;\"a;b\"\n\"Say \"\"hi\"\"there\";\xC3\xA9t\xC3\xA9\n"));
   StringXmlWriter xml;
   ASSERT_TRUE(WriteListXml(kTricky, xml, "table"));
   EXPECT_NE(xml.GetBytes().find("<Title>Tom &amp; Jerry &lt;II&gt;</Title>"), std::string::npos);
