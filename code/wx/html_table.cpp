@@ -20,16 +20,17 @@ void HtmlTable::WriteRows(HtmlTextWriter &writer) const {
 }
 
 void HtmlTable::WriteRow(HtmlTextWriter &writer, const std::vector<HtmlCell> &cells, bool first) const {
-  writer.OpenTag("tr");
+  static const wxString kRow(wxS("tr")), kCell(wxS("td"));
+  writer.OpenTag(kRow);
   for (size_t column = 0; column < cells.size(); column++) {
     const HtmlCell &cell = cells[column];
     wxString attributes;
     if (first && column < m_widths.size())
       attributes = HtmlTextWriter::Attribute("width", wxString::Format("%d%%", m_widths[column]));
-    if (!cell.attributes.empty()) attributes += " " + cell.attributes;
-    writer.MarkupElement("td", cell.markup ? cell.text : EscapeMarkup(cell.text), attributes);
+    if (!cell.attributes.empty()) attributes += wxS(" ") + cell.attributes;
+    writer.MarkupElement(kCell, cell.markup ? cell.text : EscapeMarkup(cell.text), attributes);
   }
-  writer.CloseTag("tr");
+  writer.CloseTag(kRow);
 }
 
 void wxHtmlTableWriter::Write(HtmlTextWriter &writer) const {

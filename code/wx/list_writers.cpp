@@ -10,12 +10,24 @@ bool Report(const ListProgress &progress, unsigned int done, unsigned int total)
   return progress(done, total);
 }
 
-wxString CsvCell(wxString text, wxChar separator) {
-  text.Replace("\r", wxEmptyString);
-  text.Replace("\n", wxEmptyString);
-  if (text.find(separator) == wxString::npos && text.find('"') == wxString::npos) return text;
-  text.Replace("\"", "\"\"");
-  return "\"" + text + "\"";
+// Appends a cell: line breaks go, and a cell holding the separator or a quote is quoted with its quotes doubled.
+void AppendCsvCell(wxString *line, const wxString &text, wxChar separator) {
+  bool quote = false, breaks = false;
+  for (wxUniChar character : text) {
+    if (character == separator || character == '"') quote = true;
+    else if (character == '\r' || character == '\n') breaks = true;
+  }
+  if (!quote && !breaks) {
+    *line += text;
+    return;
+  }
+  if (quote) *line += '"';
+  for (wxUniChar character : text) {
+    if (character == '\r' || character == '\n') continue;
+    if (character == '"') *line += '"';
+    *line += character;
+  }
+  if (quote) *line += '"';
 }
 
 // Streams its rows from the list instead of holding them.
@@ -60,7 +72,7 @@ bool WriteListCsv(const wxListProvider &list, TextWriter &writer, wxChar separat
   wxString line;
   for (unsigned int column = 0; column < columns; column++) {
     if (column) line += separator;
-    line += CsvCell(list.GetColumnName(column), separator);
+    AppendCsvCell(&line, list.GetColumnName(column), separator);
   }
   writer.WriteLine(line);
   wxString cell;
@@ -69,7 +81,7 @@ bool WriteListCsv(const wxListProvider &list, TextWriter &writer, wxChar separat
     for (unsigned int column = 0; column < columns; column++) {
       if (!list.GetCellText(row, column, &cell)) break;
       if (column) line += separator;
-      line += CsvCell(cell, separator);
+      AppendCsvCell(&line, cell, separator);
     }
     writer.WriteLine(line);
     if (!Report(progress, row + 1, rows)) return false;

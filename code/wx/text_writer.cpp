@@ -56,25 +56,49 @@ bool wxStreamSink::Flush() {
   return m_ok;
 }
 
+namespace {
+
+// Whether a character of a text needs more than itself in markup.
+bool NeedsEscape(wxUniChar::value_type code, bool attribute, bool xml) {
+  switch (code) {
+    case '&': case '<': case '>': return true;
+    case '"': return attribute;
+    case '\r': return xml;
+    case '\n': case '\t': return xml && attribute;
+    default: break;
+  }
+  return xml && ((code < 0x20) || code == 0xFFFE || code == 0xFFFF || (code >= 0xD800 && code <= 0xDFFF));
+}
+
+}  // namespace
+
 wxString EscapeMarkup(const wxString &text, bool attribute, bool xml) {
+  // Most texts hold nothing to escape: they are returned as they are.
+  bool plain = true;
+  for (wxUniChar character : text)
+    if (NeedsEscape(character.GetValue(), attribute, xml)) {
+      plain = false;
+      break;
+    }
+  if (plain) return text;
   wxString escaped;
-  escaped.reserve(text.length());
+  escaped.reserve(text.length() + 16);
   for (wxUniChar character : text) {
     const wxUniChar::value_type code = character.GetValue();
     switch (code) {
-      case '&': escaped += "&amp;"; continue;
-      case '<': escaped += "&lt;"; continue;
-      case '>': escaped += "&gt;"; continue;
+      case '&': escaped += wxS("&amp;"); continue;
+      case '<': escaped += wxS("&lt;"); continue;
+      case '>': escaped += wxS("&gt;"); continue;
       case '"':
-        escaped += attribute ? "&quot;" : "\"";
+        escaped += attribute ? wxS("&quot;") : wxS("\"");
         continue;
       case '\r':
-        escaped += xml ? "&#13;" : "\r";
+        escaped += xml ? wxS("&#13;") : wxS("\r");
         continue;
       case '\n':
       case '\t':
         // A reader turns these into spaces inside an attribute.
-        if (xml && attribute) escaped += code == '\n' ? "&#10;" : "&#9;";
+        if (xml && attribute) escaped += code == '\n' ? wxS("&#10;") : wxS("&#9;");
         else escaped += character;
         continue;
       default: break;

@@ -48,25 +48,34 @@ void XmlWriter::ClosePendingTag() {
 
 void XmlWriter::OpenElement(const wxString &name) {
   ClosePendingTag();
-  Write("<" + name);
+  Write(wxS("<") + name);
   m_open.push_back(name);
   Indent();
   m_pending = true;
 }
 
 void XmlWriter::WriteAttribute(const wxString &name, const wxString &value) {
-  if (m_pending) Write(" " + name + "=\"" + EscapeMarkup(value, true, true) + "\"");
+  if (m_pending) Write(wxS(" ") + name + wxS("=\"") + EscapeMarkup(value, true, true) + wxS("\""));
 }
 
 void XmlWriter::ElementWithText(const wxString &name, const wxString &text) {
   ClosePendingTag();
-  WriteLine("<" + name + ">" + EscapeMarkup(text, false, true) + "</" + name + ">");
+  // Written in pieces: a record writes one of these per column.
+  const wxScopedCharBuffer tag = name.utf8_str();
+  const std::string_view tag_text(tag.data(), tag.length());
+  Write(std::string_view("<"));
+  Write(tag_text);
+  Write(std::string_view(">"));
+  Write(EscapeMarkup(text, false, true));
+  Write(std::string_view("</"));
+  Write(tag_text);
+  WriteLine(std::string_view(">"));
 }
 
 void XmlWriter::CloseElement() {
   if (m_open.empty()) return;
   ClosePendingTag();
   Outdent();
-  WriteLine("</" + m_open.back() + ">");
+  WriteLine(wxS("</") + m_open.back() + wxS(">"));
   m_open.pop_back();
 }
