@@ -268,6 +268,7 @@ bool KestromModule::OnInit_Done() {
     RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
     caprice.Read("ScreenShotEnable", &m_option_block.CapriceScreenshots());
   }
+  if (m_frames) m_frames->InstallEngines(m_caprice_key, m_arnold_key);
 
   if (m_options->Has(STARTUP_XLATE)) {
     ShowMessageBox(wxString::Format("%s -> %s", m_options->translate_word, wxGetTranslation(m_options->translate_word)));

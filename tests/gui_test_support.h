@@ -5,9 +5,11 @@
 #include <functional>
 #include <string>
 
+#include <wx/app.h>
+#include <wx/event.h>
 #include <wx/string.h>
-
-class wxWindow;
+#include <wx/utils.h>
+#include <wx/window.h>
 
 namespace test_support {
 
@@ -27,3 +29,31 @@ void TypeText(wxWindow *window, const wxString &text);
 void SaveScreenshot(const std::string &name);
 
 }  // namespace test_support
+
+// Letting the toolkit handle what is pending, sending menu commands and reading their check marks as a
+// menu would.
+namespace gui_test {
+
+inline void Settle() {
+  for (int i = 0; i < 20; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    wxTheApp->ProcessIdle();
+    wxMilliSleep(10);
+  }
+}
+
+inline void SendCommand(wxWindow *window, int id) {
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(command);
+}
+
+inline bool Checked(wxWindow *window, int id) {
+  wxUpdateUIEvent update(id);
+  update.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(update);
+  return update.GetChecked();
+}
+
+}  // namespace gui_test

@@ -360,6 +360,14 @@ int engine_run(const EngineConfig *config, int argc, char **argv) {
   return RunStarted(&g_engine, argc, argv);
 }
 
+void engine_post_key_release(int key) {
+  SDL_Event event{};
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  event.key.keysym.sym = static_cast<SDLKey>(key);
+  SDL_PushEvent(&event);
+}
+
 void engine_exit_cleanup() {
   engine_autotype_buffer[0] = '\0';
   FreeRun(&g_engine);

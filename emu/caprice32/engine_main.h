@@ -44,6 +44,9 @@ extern const char kEngineWindowTitle[];
 int engine_main(int argc, char **argv, int use_registry, const char *config_folder);
 // The same with a configuration already read.
 int engine_run(const EngineConfig *config, int argc, char **argv);
+// Posts the release of a key (a key symbol of the media layer) to the running engine's window, as a user's key
+// would arrive: hosts that drive a run from the frame callback use it (kestrom-tool, the tests).
+void engine_post_key_release(int key);
 // Frees whatever a run left (the auto-type text, the printer file, the machine, the discs, the display); safe to
 // call at any time and more than once.
 void engine_exit_cleanup();

@@ -198,6 +198,8 @@ EmuRunResult RunEngine(EmulatorInstance *instance, void *parent, int argc, const
 
 void EmuInstallCapriceEngine(const CapriceEngineEntry *entry) { g_engine = entry ? *entry : CapriceEngineEntry{}; }
 
+bool emu::CapriceEngineInstalled() { return g_engine.main != nullptr; }
+
 bool EmuSetCapriceSettingsKey(const std::string &key) { return SetEngineSettingsKey(key, &g_settings_key); }
 
 const std::string &EmuCapriceSettingsKey() { return g_settings_key; }

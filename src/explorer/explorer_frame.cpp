@@ -673,7 +673,7 @@ bool CExplorerFrame::SelectedGameHasSnapshot() {
 void CExplorerFrame::RunSelectedGame(int kind, bool disc_only) {
   const SelectHint hint = m_list->GetSelectedHint();
   if (hint.IsEmpty()) return;
-  if (!m_run.StartGame(this, hint, kind, disc_only, m_driver)) return;
+  if (!m_run.StartGame(this, m_archive.get(), m_resources.get(), hint, kind, disc_only, m_driver)) return;
   GameEntry entry;
   entry.key = hint.shortname;
   entry.kind = kind;
@@ -699,7 +699,7 @@ bool CExplorerFrame::OpenEntry(const GameEntry &entry) {
   hint.title = title;
   hint.type = type;
   hint.record = record;
-  if (!m_run.StartGame(this, hint, entry.kind, false, m_driver)) return true;
+  if (!m_run.StartGame(this, m_archive.get(), m_resources.get(), hint, entry.kind, false, m_driver)) return true;
   m_recent.Add(entry);
   RebuildEntryMenus();
   return true;

@@ -24,13 +24,7 @@ std::string ScreenText(const CpcMachine *machine) {
   return text;
 }
 
-void PostKeyRelease(SDLKey key) {
-  SDL_Event event{};
-  event.type = SDL_KEYUP;
-  event.key.state = SDL_RELEASED;
-  event.key.keysym.sym = key;
-  SDL_PushEvent(&event);
-}
+void PostKeyRelease(SDLKey key) { engine_post_key_release(key); }
 
 // Runs the engine with a cap32.cfg made of `config_lines`; `on_frame` sees every frame. A run that does not end
 // by itself is ended after 3000 frames.

@@ -161,7 +161,8 @@ TEST_F(ExplorerFrameTest, RunAndItsCompanionsNeedASelection) {
     EXPECT_FALSE(MenuItem(frame, id)->IsEnabled()) << id;
   frame->OnGameSelected(-1);
   EXPECT_TRUE(StatusRows(frame).StartsWith("-/")) << StatusRows(frame);
-  // Running asks the run flow, which is not there yet: nothing lands in the recent list.
+  // The current emulator is the built-in engine, which this test program does not carry: the run fails with
+  // its message and nothing lands in the recent list.
   frame->GetListPane()->SelectPosition(0);
   Command(frame, explorer_id::Run());
   EXPECT_EQ(frame->RecentGames().GetCount(), 0u);
