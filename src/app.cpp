@@ -17,6 +17,7 @@
 #include "platform/version_info.h"
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
+#include "src/dlg/about_dialog.h"
 #include "src/explorer/explorer_frame.h"
 #include "emu/drivers/engine_hooks.h"
 #include "src/loader/engine_host.h"
@@ -106,6 +107,7 @@ void App::BindCommands() {
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, XRCID("help_changelog"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUsage(); }, XRCID("help_usage"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUpdateDialog(CommandParent()); }, XRCID("help_update"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowAboutBox(CommandParent()); }, wxID_ABOUT);
   // The console opens from a menu item or from the tools page's button of the same name.
   auto lua = [](wxCommandEvent &) { LuaFrame::Open(); };
   Bind(wxEVT_MENU, lua, XRCID("lua_terminal"));
