@@ -249,6 +249,7 @@ bool KestromModule::OnInit_Done() {
     m_scratch_folder = stored_temp;
   }
   config->SetPath("/");
+  if (m_profile && m_profile->split > 0) m_option_block.split = m_profile->split;
   LoadOptionBlock(config, &m_option_block, DriverKeys(), wxTheApp->GetAppName());
 
   m_icon_folder = wxArtProvider::GetIcon(wxART_FOLDER, wxART_OTHER);

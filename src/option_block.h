@@ -29,8 +29,15 @@ struct OptionBlock {
   // Byte flags: 0 pick dialog, 2 console of the in-process Arnold engine, 3 and 4 screenshots of the
   // in-process Arnold and Caprice32 engines.
   std::array<bool, 8> flags{true, true, false, false, false, true, true, false};
-  std::array<wxColour, 3> colours;
-  wxString font;  // native font description; empty until the toolkit's default GUI font is known
+  // The explorer's appearance and habits (group "Explorer").
+  int split = 2;            // a screenshot is cut into this many strips; the profile's "split" by default
+  int skin_mode = 0;        // 0 the built-in skin picture, 1 none, 3 the picture of `skin`
+  wxString skin;
+  int colour_mode = 0;      // 0 Default, 1 System colors, 2 White, 3 Custom
+  std::array<wxColour, 3> colours{wxColour(255, 255, 0), wxColour(0, 0, 255), wxColour(0, 0, 160)};
+  wxString font;  // native font description; empty for the default font
+  bool show_exit = true, tooltips = true, clipboard_title = false;
+  bool test_screenshot = true;  // kept until the program ends
 
   bool &PickDialog() { return flags[0]; }
   bool &ArnoldConsole() { return flags[2]; }
@@ -43,6 +50,14 @@ struct DriverSettingsKey {
   wxString key;       // such as "winape"
   bool internal;      // an engine inside the program: its path is the per-user data folder
 };
+
+// The colour schemes: text, background 1 (backgrounds) and background 2 (alternate rows) of a colour mode;
+// the Custom scheme is `custom`.
+std::array<wxColour, 3> SchemeColours(int colour_mode, const std::array<wxColour, 3> &custom);
+
+// Colour values as stored: red + 256 x green + 65536 x blue.
+long ColourValue(const wxColour &colour);
+wxColour ColourFromValue(long value);
 
 void LoadOptionBlock(wxConfigBase *config, OptionBlock *options, const std::vector<DriverSettingsKey> &drivers,
                      const wxString &application_name);

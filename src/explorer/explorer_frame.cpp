@@ -24,6 +24,9 @@
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
 #include "src/art.h"
+#include "src/dlg/about_dialog.h"
+#include "src/dlg/appearance_panels.h"
+#include "src/dlg/favorite_dialog.h"
 #include "src/explorer/category_tree_pane.h"
 #include "src/explorer/explorer_status_bar.h"
 #include "src/explorer/explorer_tool_bar.h"
@@ -94,7 +97,10 @@ bool CExplorerFrame::Create(wxDocManager *manager) {
   BuildMenus();
   m_status = new CStatusBar(this);
   SetStatusBar(m_status);
+  // The emulator's picture opens the options on that emulator's page.
+  m_status->EmulatorPicture()->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent &) { ShowOptions(m_driver); });
   BindCommands();
+  if (KestromModule *module = GetKestromModule()) ApplyAppearance(module->Settings());
   Bind(wxEVT_CLOSE_WINDOW, &CExplorerFrame::OnClose, this);
   Bind(wxEVT_CHAR_HOOK, &CExplorerFrame::OnCharHook, this);
   Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent &event) {
@@ -246,11 +252,12 @@ void CExplorerFrame::BindCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent &event) { ForwardToPane(event, m_list); }, view);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { ForwardToPane(event, m_list); }, view);
   }
-  // The dialogs of these commands (information, options, export, about box) are not part of the explorer
-  // yet: their items stay disabled.
-  for (int id : {static_cast<int>(wxID_PROPERTIES), static_cast<int>(wxID_PREFERENCES), explorer_id::Export(),
-                 static_cast<int>(wxID_ABOUT)})
+  // The dialogs of these commands (information, export) are not part of the explorer yet: their items stay
+  // disabled.
+  for (int id : {static_cast<int>(wxID_PROPERTIES), explorer_id::Export()})
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent &event) { event.Enable(false); }, id);
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowOptions(-1); }, wxID_PREFERENCES);
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowAboutBox(this); }, wxID_ABOUT);
 
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     wxPageSetupDialogData data;
@@ -512,7 +519,42 @@ void CExplorerFrame::WriteOptions() {
   m_recent.Save(config);
   m_favorites.Save(config);
   config->SetPath("/");
+  if (KestromModule *module = GetKestromModule()) SaveOptionBlock(config, module->Settings(), module->DriverKeys());
   config->Flush();
+}
+
+// ---- Options dialog ----------------------------------------------------------------------------------------
+
+std::vector<int> CExplorerFrame::Columns() const { return m_list->GetColumns(); }
+
+void CExplorerFrame::SetColumns(const std::vector<int> &columns) { m_list->SetColumns(columns); }
+
+void CExplorerFrame::ShowOptions(int emulator) {
+  ShowOptionsDialog(this, emulator, this);
+  UpdateEmulatorStatus();
+}
+
+void CExplorerFrame::AppearanceChanged(const OptionBlock &options, const wxFont &font) {
+  if (font.IsOk()) m_font = font;
+  ApplyAppearance(options);
+}
+
+void CExplorerFrame::ApplyAppearance(const OptionBlock &options) {
+  if (!m_font.IsOk()) m_font = CFontPanel::FromDescription(options.font);
+  const std::array<wxColour, 3> &colours = options.colours;
+  m_list->SetAppearance(colours[0], colours[1], colours[2], m_font);
+  for (wxWindow *pane : m_panes) {
+    if (!pane || pane == m_list) continue;
+    pane->SetForegroundColour(colours[0]);
+    pane->SetBackgroundColour(colours[1]);
+    pane->SetFont(m_font);
+    for (wxWindow *child : pane->GetChildren()) {
+      child->SetForegroundColour(colours[0]);
+      child->SetBackgroundColour(colours[1]);
+      child->SetFont(m_font);
+    }
+    pane->Refresh();
+  }
 }
 
 // ---- Panes -------------------------------------------------------------------------------------------------
@@ -720,18 +762,8 @@ bool CExplorerFrame::AddSelectedToFavorites() {
 }
 
 void CExplorerFrame::OrganizeFavorites() {
-  wxDialog dialog(this, wxID_ANY, _("Favorites"), wxDefaultPosition, wxDefaultSize,
-                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-  wxEditableListBox *list = new wxEditableListBox(&dialog, wxID_ANY, _("Favorites"), wxDefaultPosition,
-                                                  wxSize(400, 300), wxEL_ALLOW_DELETE);
-  list->SetStrings(m_favorites.GetLabels());
-  wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(list, 1, wxEXPAND | wxALL, 5);
-  sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-  dialog.SetSizerAndFit(sizer);
-  if (IsUnattended() || dialog.ShowModal() != wxID_OK) return;
   wxArrayString labels;
-  list->GetStrings(labels);
+  if (!ShowFavoriteDialog(this, m_favorites.GetLabels(), &labels)) return;
   m_favorites.Arrange(labels);
   RebuildEntryMenus();
 }
@@ -757,8 +789,8 @@ void CExplorerFrame::OpenMap() {
 bool CExplorerFrame::AskBeforeExit() {
   wxConfigBase *config = wxConfigBase::Get();
   config->SetPath(kGroup);
-  bool show_exit = true, back_to_loader = true;
-  config->Read("ShowExit", &show_exit);
+  KestromModule *module = GetKestromModule();
+  bool show_exit = module ? module->Settings().show_exit : true, back_to_loader = true;
   config->Read("KestromExit", &back_to_loader);
   if (show_exit) {
     const wxString question = wxString::Format(GetString(STR_EXIT_TO), wxTheApp->GetAppDisplayName());
@@ -778,7 +810,7 @@ bool CExplorerFrame::AskBeforeExit() {
     }
     back_to_loader = answer == wxID_YES;
     config->Write("KestromExit", back_to_loader);
-    config->Write("ShowExit", always);
+    if (module) module->Settings().show_exit = always;
   }
   config->SetPath("/");
   wxFrame *loader = m_loader;

@@ -9,6 +9,7 @@
 #include <wx/aui/aui.h>
 
 #include "code/wx/docview_ex.h"
+#include "src/dlg/options_dialog.h"
 #include "src/explorer/explorer_ids.h"
 #include "src/explorer/explorer_run.h"
 #include "src/explorer/game_group_index.h"
@@ -31,7 +32,7 @@ class wxAuiManagerEx : public wxAuiManager {
   wxString SavePerspectiveWithoutCaptions();
 };
 
-class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
+class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public OptionsHost {
  public:
   CExplorerFrame() = default;
   ~CExplorerFrame() override;
@@ -85,6 +86,14 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
   void RunSelectedGame(int kind, bool disc_only) override;
   bool SelectedGameHasSnapshot() override;
 
+  // OptionsHost
+  std::vector<int> Columns() const override;
+  void SetColumns(const std::vector<int> &columns) override;
+  wxFont CurrentFont() const override { return m_font; }
+  void AppearanceChanged(const OptionBlock &options, const wxFont &font) override;
+  // The options dialog, on the page of registry index `emulator` (-1: the page it showed last).
+  void ShowOptions(int emulator);
+
  private:
   void BuildPanes();
   void BuildMenus();
@@ -94,6 +103,8 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
   void BindCommands();
   void LoadCollection();
   void ReadOptions();
+  // Gives the panes the colours and font of the options.
+  void ApplyAppearance(const OptionBlock &options);
   void WriteOptions();
   void ApplyCaptions();
   void SetPaneCaptions(const wxString &game);
@@ -140,6 +151,7 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
   ExplorerFavFileList m_favorites{explorer_id::Favorite0()};
   ExplorerRun m_run;
   int m_driver = 8;                  // registry index of the current emulator
+  wxFont m_font;                     // of the panes
   std::vector<int> m_emulator_menu;  // registry index of each "emulator%d" item
   wxMenu *m_emulators = nullptr;     // the Emulator menu
 };
