@@ -114,7 +114,7 @@ void COptionsDialog::FillPages() {
     ExchangeEmulatorPage(this, EXCHANGE_READ, page, &m_options, false, &shell);
     book->SetPageText(static_cast<size_t>(book->PageIndex(page)), page->Title());
   }
-  m_general->Fill(m_options, m_host ? m_host->CurrentFont() : CFontPanel::DefaultFont());
+  m_general->Fill(m_options, m_host ? m_host->CurrentFont() : CFontPanel::FromDescription(m_options.font));
   m_advanced->Fill(m_options);
 }
 

@@ -2,6 +2,7 @@
 // shared options (and through them the settings and the emulators' own files), and the favourites organiser.
 #include <sys/stat.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/combobox.h>
@@ -9,7 +10,9 @@
 #include <wx/editlbox.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "loader_harness.h"
 #include "src/collection_generator.h"
@@ -223,7 +226,8 @@ TEST_F(OptionsDialog, ABuiltInRomGivenToWinApeBecomesAFileOfItsRomFolder) {
   ASSERT_NE(roms, nullptr);
   roms->SetRow(6, "<amsdos.rom>", true);
   roms->SetModified(true);
-  ASSERT_TRUE(dialog.Apply());
+  std::string said = Messages([&] { EXPECT_TRUE(dialog.Apply()); });
+  ASSERT_TRUE(said.empty()) << said;
   const wxString file = roms->RowValue(6);
   EXPECT_EQ(wxFileName(file).GetFullName().Lower(), "amsdos.rom");
   ASSERT_TRUE(wxFileName::FileExists(file)) << file;
@@ -244,17 +248,21 @@ TEST_F(OptionsDialog, TheExplorerOpensItFromItsMenuAndStatusBar) {
   ASSERT_NE(explorer, nullptr);
   explorer->Show();
   Settle();
-  // Each command opens the modal dialog; a pending call reads it and closes it with Cancel.
+  // Each command opens the modal dialog; a timer reads it and closes it with Cancel.
   auto open = [&](const std::function<void()> &command) {
     wxWindow *shown = nullptr;
-    wxTheApp->CallAfter([&] {
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
       for (wxWindow *window : wxTopLevelWindows)
-        if (auto *dialog = dynamic_cast<COptionsDialog *>(window)) {
+        if (auto *dialog = dynamic_cast<COptionsDialog *>(window); dialog && dialog->IsModal()) {
           shown = dialog->Book()->GetCurrentPage();
           dialog->EndModal(wxID_CANCEL);
+          timer.Stop();
         }
     });
+    timer.Start(50);
     command();
+    timer.Stop();
     return shown;
   };
   wxWindow *page = open([&] { SendCommand(explorer, wxID_PREFERENCES); });
@@ -282,11 +290,14 @@ TEST_F(OptionsDialog, TheExplorerOpensItFromItsMenuAndStatusBar) {
 }
 
 TEST(FavoriteDialog, DeletingLeavesTheOthersInOrder) {
-  CFavoriteDialog dialog(Frame(), wxArrayString{"Alpha", "Beta", "Gamma"});
+  wxArrayString labels;
+  for (const char *label : {"Alpha", "Beta", "Gamma"}) labels.Add(label);
+  CFavoriteDialog dialog(Frame(), labels);
   wxListCtrl *list = dialog.List()->GetListCtrl();
   for (int deleted = 0; deleted < 2; ++deleted) {
     list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     Press(dialog.List()->GetDelButton(), dialog.List()->GetDelButton()->GetId());
   }
-  EXPECT_EQ(dialog.Labels(), wxArrayString{"Gamma"});
+  ASSERT_EQ(dialog.Labels().size(), 1u);
+  EXPECT_EQ(dialog.Labels()[0], "Gamma");
 }
