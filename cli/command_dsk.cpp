@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/command_registry.h"
+#include "cli/mounted_disc.h"
 #include "cpm/cpm_fs.h"
 #include "cpm/stdio_stream.h"
 
@@ -27,43 +28,7 @@ const char kUsage[] =
     "disc, preceded by a user number and a slash for user areas 1-15 (3/GAME.BAS). --all writes files\n"
     "of user n into FOLDER/n. A changed image is written back only when every step succeeded.\n";
 
-// One mounted image, unmounted and its file closed when the object goes.
-class Disc {
- public:
-  ~Disc() {
-    void *stream = cpm_unmount(&m_fs);
-    if (stream) cpm_stdio_io()->close(nullptr, stream);
-  }
-
-  bool Open(const std::string &path, std::string *error) {
-    const DBF_IO *io = cpm_stdio_io();
-    void *stream = io->open(io->user, path.c_str(), DBF_IO_READ | DBF_IO_EXISTING);
-    if (!stream) {
-      *error = "cannot open '" + path + "': " + strerror(errno);
-      return false;
-    }
-    DSK_IMAGE *image = dsk_open(stream, io);
-    if (!image) {
-      io->close(io->user, stream);
-      *error = "'" + path + "' is not a DSK disc image";
-      return false;
-    }
-    struct stat info {};
-    stat(path.c_str(), &info);
-    m_fs = cpm_mount(image, int64_t(info.st_mtime));
-    if (!m_fs) {
-      io->close(io->user, dsk_close(&image));
-      *error = "out of memory reading '" + path + "'";
-      return false;
-    }
-    return true;
-  }
-
-  CPM_FS *Fs() const { return m_fs; }
-
- private:
-  CPM_FS *m_fs = nullptr;
-};
+using Disc = cli::MountedDisc;
 
 // Writes the image beside its path and renames it over, so that a failed save leaves the old file.
 bool SaveImage(DSK_IMAGE *image, const std::string &path, std::string *error) {

@@ -1,4 +1,4 @@
-// kestrom-tool engine run: the built-in CPC emulator without a window.
+// kestrom-tool engine run: the built-in CPC emulator, without a window or in the engine's own.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +13,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: kestrom-tool engine run [options]\n\n"
-    "Runs the built-in CPC emulator without a window or sound device.\n\n"
+    "Runs the built-in CPC emulator without a window or sound device, or with --window in its own window.\n\n"
     "  --model 464|664|6128   machine (default 6128)\n"
     "  --type TEXT            types TEXT followed by Return once the machine reads its keyboard\n"
     "  --frames N             runs N frames, or\n"
@@ -22,7 +22,8 @@ const char kUsage[] =
     "  --screenshot FILE.png  writes the picture at the end\n"
     "  --dump-ram FILE        writes the whole RAM at the end\n"
     "  --text                 prints the characters on the screen at the end\n"
-    "  --stats                prints frames, emulated and wall seconds and the speed factor on stderr\n"
+    "  --stats                prints frames, emulated and wall seconds and the speed factor on stderr (also\n"
+    "                         with --window)\n"
     "  --rom-dir DIR          takes the system ROM cpc<model>.rom and slot ROM files from DIR (default:\n"
     "                         ./rom, used for the system ROM only when the program has no ROM images)\n"
     "  --slot N=FILE          expansion ROM in slot N (2-15); <amsdos.rom> names a built-in ROM\n"
@@ -33,7 +34,7 @@ struct Options {
   RunLimits limits;
   int style = STYLE_DOUBLE_SIZE;
   std::string type_text, screenshot, dump_ram;
-  bool typing = false, text = false, stats = false;
+  bool typing = false, text = false;
   cli::EngineMedia media;
 };
 
@@ -56,7 +57,7 @@ std::string ParseOptions(int argc, char **argv, Options *options) {
     if (media_option < 0) return media_error;
     if (media_option > 0) continue;
     std::string option = argv[i];
-    bool needs_value = option != "--unthrottled" && option != "--text" && option != "--stats";
+    bool needs_value = option != "--unthrottled" && option != "--text";
     if (needs_value && i + 1 >= argc) return option + " needs a value";
     const char *value = needs_value ? argv[++i] : nullptr;
     double number = 0;
@@ -86,8 +87,6 @@ std::string ParseOptions(int argc, char **argv, Options *options) {
       options->dump_ram = value;
     } else if (option == "--text") {
       options->text = true;
-    } else if (option == "--stats") {
-      options->stats = true;
     } else if (option == "--rom-dir") {
       options->config.memory.rom_path = value;
       options->config.memory.system_rom_from_folder = true;
@@ -160,8 +159,9 @@ int Run(int argc, char **argv) {
     std::string reason = messages.first.empty() ? "" : OneLine(messages.first) + ": ";
     return cli::Fail(reason + "emulator_init() failed");
   }
-  cli::FdcHolder fdc;
-  if (!cli::AttachEngineMedia(options.media, &headless.machine, &fdc, &error)) {
+  cli::EngineDevices devices;
+  if (!cli::AttachEngineMedia(options.media, &headless, &devices, &error)) {
+    if (devices.wav.file) wav_close(&devices.wav), remove(options.media.wav.c_str());
     headless_free(&headless);
     return cli::Fail(error);
   }
@@ -174,13 +174,17 @@ int Run(int argc, char **argv) {
     ok = WriteRam(headless.machine.memory, options.dump_ram, &error);
     if (!ok && !options.screenshot.empty()) remove(options.screenshot.c_str());  // all or nothing
   }
+  if (ok) ok = cli::FinishEngineMedia(options.media, &headless, &devices, &error);
+  if (!ok) {
+    if (devices.wav.file) wav_close(&devices.wav);
+    for (const std::string *written : {&options.screenshot, &options.dump_ram, &options.media.wav})
+      if (!written->empty()) remove(written->c_str());  // all or nothing
+  }
   if (ok && options.text)
     for (const std::string &line : machine_screen_text(&headless.machine)) printf("%s\n", line.c_str());
   headless_free(&headless);
   if (!ok) return cli::Fail(error);
-  if (options.stats)
-    fprintf(stderr, "frames: %llu\nemulated seconds: %.3f\nwall seconds: %.3f\nspeed factor: %.1f\n",
-            (unsigned long long)stats.frames, stats.emulated_seconds, stats.wall_seconds, stats.speed_factor());
+  if (options.media.stats) cli::PrintStats(stats);
   return 0;
 }
 

@@ -1,23 +1,34 @@
-// kestrom-tool engine run: the discs of the two drives and the engine in its window.
+// kestrom-tool engine run: the discs of the two drives, the snapshot, the tape, the sound and the engine in its
+// window.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "emu/caprice32/fdc.h"
+#include "emu/caprice32/psg.h"
 #include "emu/caprice32/runner.h"
+#include "emu/caprice32/tape.h"
+#include "emu/caprice32/wav_writer.h"
 
 namespace cli {
 
 struct EngineMedia {
   std::string disc_a, disc_b;         // DSK images, or zip archives holding one
+  std::string snapshot;               // SNA snapshot loaded after start
+  std::string save_snapshot;          // SNA snapshot written after the run
+  std::string tape;                   // CDT or VOC tape, played from the start
+  std::string wav;                    // the samples the sound chip made, as a WAV file
+  bool sound = false;                 // the sound chip makes samples (implied by --wav)
   bool window = false;                // the engine's own window at real speed instead of the headless runner
+  bool stats = false;                 // frames, emulated and wall seconds and the speed factor on stderr
 };
 
 extern const char kEngineMediaUsage[];
 
-// Takes --disc-a FILE, --disc-b FILE or --window at argv[*index] (advancing past a value): 1 when it was one of
-// them, 0 when not, -1 with `error` set when its value is missing.
+// Takes --disc-a, --disc-b, --snapshot, --save-snapshot, --tape, --wav (each with a FILE), --sound, --stats or
+// --window at argv[*index] (advancing past a value): 1 when it was one of them, 0 when not, -1 with `error` set
+// when its value is missing.
 int ParseEngineMediaOption(int argc, char **argv, int *index, EngineMedia *media, std::string *error);
 
 // Before the machine is built: a disc needs the disc ROM, so an empty slot 7 gets the built-in one.
@@ -29,9 +40,24 @@ struct FdcDeleter {
 };
 using FdcHolder = std::unique_ptr<Fdc, FdcDeleter>;
 
-// After the machine is built: the floppy controller on its ports and the discs in the drives. False with
-// `error` set when a disc does not load.
-bool AttachEngineMedia(const EngineMedia &media, CpcMachine *machine, FdcHolder *fdc, std::string *error);
+// The devices a headless run adds to the machine.
+struct EngineDevices {
+  FdcHolder fdc;
+  std::unique_ptr<SoundChip> sound;
+  std::unique_ptr<Tape> tape;
+  WavWriter wav;
+};
+
+// After the machine is built: the floppy controller with the discs, the sound chip (and the WAV file), the tape
+// deck with its tape and the snapshot. False with `error` set when a file does not load.
+bool AttachEngineMedia(const EngineMedia &media, HeadlessMachine *headless, EngineDevices *devices,
+                       std::string *error);
+// After the run: the snapshot written and the WAV file closed. False with `error` set when one cannot be written.
+bool FinishEngineMedia(const EngineMedia &media, HeadlessMachine *headless, EngineDevices *devices,
+                       std::string *error);
+
+// Frames, emulated and wall seconds and the speed factor on stderr.
+void PrintStats(const RunStats &stats);
 
 // What the window run does besides running until F10 or the window is closed.
 struct EngineWindowRun {

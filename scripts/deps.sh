@@ -5,7 +5,7 @@ set -euo pipefail
 build_packages=(cmake ninja-build ccache g++ pkg-config gettext zlib1g-dev libminizip-dev liblua5.1-0-dev
   libsdl1.2-dev libcurl4-openssl-dev libpng-dev libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev z80asm zip)
 test_packages=(xvfb xauth x11-utils cpmtools libdsk-utils unzip python3-dbf python3-dbfread shapelib
-  libz80ex-dev gzip)
+  libz80ex-dev gzip python3-numpy)
 
 wanted=("${build_packages[@]}")
 [ "${1:-build}" = test ] && wanted+=("${test_packages[@]}")

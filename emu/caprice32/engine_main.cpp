@@ -7,8 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "emu/caprice32/audio.h"
 #include "emu/caprice32/engine_zip.h"
 #include "emu/caprice32/runner.h"
+#include "emu/caprice32/snapshot.h"
+#include "emu/caprice32/tape.h"
 #include "platform/host_paths.h"
 
 char engine_autotype_buffer[kEngineAutotypeSize];
@@ -17,17 +20,23 @@ const char kEngineWindowTitle[] = "Caprice32 v4.2.0";
 namespace {
 
 const char kScreenshotTitle[] = "Caprice32 Screen Snapshot";
+const char kSnapshotFilter[] = "CPC Snapshots (*.sna)";
+constexpr int kAudioWaitLimitMs = 200;   // a device that stops taking buffers does not stop the machine
 
 // The running engine. Everything a run creates is here, so that the clean-up can always take it.
 struct Engine {
   EngineConfig config;
   EngineHost host{};
   bool sdl_started = false;
-  bool sound = false;                 // the audio layer started
+  bool audio_layer = false;           // the audio layer started
+  bool sound = false;                 // the sound chip makes samples for the audio device
   FILE *printer = nullptr;
   bool machine_built = false;
   HeadlessMachine headless;           // the machine drawing into an 8-bit memory picture
   std::unique_ptr<Fdc> fdc;
+  std::unique_ptr<SoundChip> chip;
+  AudioOutput audio;
+  Tape tape;
   SDL_Surface *display = nullptr;
   int picture_width = 0, picture_height = 0;  // display pixels the picture takes
   // Main loop
@@ -122,6 +131,16 @@ bool LoadArgumentDisc(void *user, const char *path) {
   return disc_load_file(&engine->fdc->drives[0], path, nullptr) == DISC_OK;
 }
 
+int LoadSnapshot(void *user, const char *path) {
+  Engine *engine = static_cast<Engine *>(user);
+  return snapshot_load(&engine->headless.machine, engine->fdc.get(), engine->sound ? engine->chip.get() : nullptr,
+                       path);
+}
+bool LoadArgumentSnapshot(void *user, const char *path) { return LoadSnapshot(user, path) == SNAPSHOT_OK; }
+
+int InsertTape(void *user, const char *path) { return tape_insert(&static_cast<Engine *>(user)->tape, path); }
+bool InsertArgumentTape(void *user, const char *path) { return InsertTape(user, path) == TAPE_OK; }
+
 // ---- Keys ------------------------------------------------------------------------------------------------------
 
 // A file chosen through the host's dialog.
@@ -140,6 +159,19 @@ void InsertDisc(Engine *engine, int unit) {
   engine_load_disc(&engine->fdc->drives[unit], path.c_str(), TempFolder().c_str(), &reporter);
 }
 
+void LoadSnapshotKey(Engine *engine) {
+  std::string path;
+  if (AskFile(engine, "Load Snapshot", kSnapshotFilter, engine->config.snapshot.path, false, &path))
+    LoadSnapshot(engine, path.c_str());
+}
+
+void SaveSnapshotKey(Engine *engine) {
+  std::string path;
+  if (!AskFile(engine, "Save Snapshot", kSnapshotFilter, engine->config.snapshot.path, true, &path)) return;
+  if (engine_save_snapshot(path.c_str()) != SNAPSHOT_OK)
+    cpc_report(&engine->headless.machine.reporter, "ERROR: The snapshot %s cannot be written.\n", path.c_str());
+}
+
 void Screenshot(Engine *engine) {
   const EngineHost &host = engine->host;
   if (host.screenshot) {
@@ -156,10 +188,13 @@ void Screenshot(Engine *engine) {
 
 // Closes and reopens the display in the other of window and full screen. False when it cannot be reopened.
 bool ToggleFullScreen(Engine *engine) {
+  audio_pause(&engine->audio, true);
   SDL_Delay(20);
   VideoShutdown(engine);
   engine->config.scr_window ^= 1;
-  return VideoInit(engine);
+  const bool opened = VideoInit(engine);
+  audio_pause(&engine->audio, false);
+  return opened;
 }
 
 enum LoopResult { LOOP_GO_ON = -1, LOOP_EXIT = 0, LOOP_FAILED = 1 };
@@ -174,10 +209,9 @@ LoopResult RunCommand(Engine *engine, CpcCommand command) {
         return LOOP_FAILED;
       }
       break;
-    case CMD_LOAD_SNAPSHOT:
-    case CMD_SAVE_SNAPSHOT:
-      cpc_report(&machine->reporter, "Snapshots are not supported by this engine.\n");
-      break;
+    case CMD_LOAD_SNAPSHOT: LoadSnapshotKey(engine); break;
+    case CMD_SAVE_SNAPSHOT: SaveSnapshotKey(engine); break;
+    case CMD_TAPE_PLAY: tape_toggle_play(&engine->tape); break;
     case CMD_RESET: machine_reset(machine); break;
     case CMD_DISK_A: InsertDisc(engine, 0); break;
     case CMD_DISK_B: InsertDisc(engine, 1); break;
@@ -188,7 +222,6 @@ LoopResult RunCommand(Engine *engine, CpcCommand command) {
       if (!engine->show_fps) SDL_WM_SetCaption(kEngineWindowTitle, kEngineWindowTitle);
       break;
     case CMD_SCREENSHOT: Screenshot(engine); break;
-    case CMD_TAPE_PLAY:  // no tape deck in this engine: there is never a tape to play
     case CMD_IDLE:
     case CMD_NONE: break;
   }
@@ -249,13 +282,41 @@ int MainLoop(Engine *engine) {
       continue;
     }
     CountSecond(engine);
-    if (engine->speed_limit && last_exit == EXIT_CYCLE_BUDGET) WaitForFrame(engine);
+    // With sound the audio device sets the pace: each full buffer waits until the device has taken it.
+    if (engine->speed_limit && engine->sound && last_exit == EXIT_SOUND_BUFFER)
+      audio_wait_taken(&engine->audio, kAudioWaitLimitMs);
+    if (engine->speed_limit && !engine->sound && last_exit == EXIT_CYCLE_BUDGET) WaitForFrame(engine);
     last_exit = machine_run(&engine->headless.machine);
     if (last_exit == EXIT_FRAME_DONE) FrameDone(engine);
+    if (last_exit == EXIT_SOUND_BUFFER && engine->host.sound_buffer)
+      engine->host.sound_buffer(engine->host.user, engine->chip.get(), engine->chip->buffer.data(),
+                                engine->chip->buffer.size());
   }
 }
 
 // ---- Start-up --------------------------------------------------------------------------------------------------
+
+// The audio layer, the sound chip for the configuration and the device, paused until the machine is ready.
+bool StartSound(Engine *engine) {
+  const EngineConfig &config = engine->config;
+  engine->audio_layer = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!engine->audio_layer) {
+    fprintf(stderr, "Could not open audio: %s\n", SDL_GetError());
+    return false;
+  }
+  engine->chip = std::make_unique<SoundChip>();
+  *engine->chip = SoundChip{};
+  psg_reset(engine->chip.get());
+  const SoundSettings settings = {.playback_rate = config.snd_playback_rate,
+                                  .bits16 = config.snd_bits != 0,
+                                  .stereo = config.snd_stereo != 0,
+                                  .volume = config.snd_volume,
+                                  .speed = config.speed,
+                                  .pp_device = config.snd_pp_device != 0};
+  psg_init(engine->chip.get(), &settings);
+  engine->sound = audio_init(&engine->audio, engine->chip.get()) == 0;
+  return engine->sound;
+}
 
 // Starts everything before the main loop; false after printing why.
 bool StartUp(Engine *engine, int argc, char **argv) {
@@ -269,14 +330,9 @@ bool StartUp(Engine *engine, int argc, char **argv) {
     fputs("video_init() failed. Aborting.\n", stderr);
     return false;
   }
-  // The engine has no sound generator: the audio layer is started for the configuration's sake only and the
-  // loop is paced by the frame timer.
-  if (config.snd_enabled) {
-    engine->sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!engine->sound) {
-      fputs("audio_init() failed. Disabling sound.\n", stderr);
-      config.snd_enabled = 0;
-    }
+  if (config.snd_enabled && !StartSound(engine)) {
+    fputs("audio_init() failed. Disabling sound.\n", stderr);
+    config.snd_enabled = 0;
   }
   CpcMachineConfig machine_config;
   engine_machine_config(&config, &machine_config);
@@ -290,17 +346,23 @@ bool StartUp(Engine *engine, int argc, char **argv) {
     fputs("emulator_init() failed. Aborting.\n", stderr);
     return false;
   }
-  engine_attach_fdc(&engine->headless.machine, engine->fdc.get());
+  CpcMachine *machine = &engine->headless.machine;
+  engine_attach_fdc(machine, engine->fdc.get());
+  if (engine->sound) psg_attach(engine->chip.get(), machine);
+  tape_attach(&engine->tape, machine);
 
   disc_eject(&engine->fdc->drives[0]);
-  const ArgumentLoaders loaders = {LoadArgumentDisc, nullptr, nullptr, engine};
+  const ArgumentLoaders loaders = {LoadArgumentDisc, LoadArgumentSnapshot, InsertArgumentTape, engine};
   const std::string temp = TempFolder();
   const ArgumentResult loaded = engine_process_arguments(argc, argv, temp.c_str(), &loaders);
   const CpcReporter reporter = Reporter();
   if (!loaded.disc) engine_load_configured_disc(&engine->fdc->drives[0], &config.drive_a, temp.c_str(), &reporter);
   engine_load_configured_disc(&engine->fdc->drives[1], &config.drive_b, temp.c_str(), &reporter);
+  if (!loaded.tape) engine_with_configured_file(&config.tape, temp.c_str(), InsertTape, engine);
+  if (!loaded.snapshot) engine_with_configured_file(&config.snapshot, temp.c_str(), LoadSnapshot, engine);
   engine->frame_time_ms = engine_frame_time_ms(&config);
-  if (engine_autotype_buffer[0]) autotype_start(&engine->headless.machine.autotype, engine_autotype_buffer);
+  audio_pause(&engine->audio, false);
+  if (engine_autotype_buffer[0]) autotype_start(&machine->autotype, engine_autotype_buffer);
   return true;
 }
 
@@ -312,9 +374,13 @@ void FreeRun(Engine *engine) {
   engine->machine_built = false;
   if (engine->fdc) fdc_shutdown(engine->fdc.get());
   engine->fdc.reset();
-  VideoShutdown(engine);
-  if (engine->sound) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  tape_eject(&engine->tape);
+  audio_close(&engine->audio);
   engine->sound = false;
+  engine->chip.reset();
+  VideoShutdown(engine);
+  if (engine->audio_layer) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  engine->audio_layer = false;
   if (engine->sdl_started) SDL_Quit();
   engine->sdl_started = false;
   engine->config = EngineConfig{};
@@ -337,7 +403,12 @@ bool StartMedia(Engine *engine) {
 int RunStarted(Engine *engine, int argc, char **argv) {
   engine->host = g_host;
   engine_autotype_buffer[kEngineAutotypeSize - 1] = '\0';
-  int result = StartUp(engine, argc, argv) ? MainLoop(engine) : 1;
+  int result = 1;
+  if (StartUp(engine, argc, argv)) {
+    result = MainLoop(engine);
+    audio_pause(&engine->audio, true);
+    if (engine->host.finished) engine->host.finished(engine->host.user, &engine->headless.machine);
+  }
   engine_exit_cleanup();
   return result;
 }
@@ -358,14 +429,6 @@ int engine_run(const EngineConfig *config, int argc, char **argv) {
   if (!StartMedia(&g_engine)) return 1;
   g_engine.config = *config;
   return RunStarted(&g_engine, argc, argv);
-}
-
-void engine_post_key_release(int key) {
-  SDL_Event event{};
-  event.type = SDL_KEYUP;
-  event.key.state = SDL_RELEASED;
-  event.key.keysym.sym = static_cast<SDLKey>(key);
-  SDL_PushEvent(&event);
 }
 
 void engine_exit_cleanup() {
@@ -398,12 +461,41 @@ int engine_load_disc(DiscDrive *drive, const char *path, const char *temp_folder
 int engine_load_configured_disc(DiscDrive *drive, const ConfiguredImage *image, const char *temp_folder,
                                 const CpcReporter *reporter) {
   disc_eject(drive);
+  struct Target {
+    DiscDrive *drive;
+    const CpcReporter *reporter;
+  } target{drive, reporter};
+  auto load = [](void *user, const char *path) {
+    Target *t = static_cast<Target *>(user);
+    return disc_load_file(t->drive, path, t->reporter);
+  };
+  return engine_with_configured_file(image, temp_folder, load, &target);
+}
+
+int engine_with_configured_file(const ConfiguredImage *image, const char *temp_folder,
+                                int (*load)(void *user, const char *path), void *user) {
   if (image->file.empty()) return DISC_FILE_NOT_FOUND;
-  if (!image->zip) return disc_load_file(drive, (image->path + "/" + image->file).c_str(), reporter);
+  if (!image->zip) return load(user, (image->path + "/" + image->file).c_str());
   const std::string folder = temp_folder ? temp_folder : host::SystemTempFolder();
   std::string temp;
   if (int error = zip_extract_entry(image->path.c_str(), image->file.c_str(), folder.c_str(), &temp)) return error;
-  int result = disc_load_file(drive, temp.c_str(), reporter);
+  int result = load(user, temp.c_str());
   remove(temp.c_str());
   return result;
+}
+
+void engine_post_key_release(int symbol, int modifiers) {
+  SDL_Event event{};
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  event.key.keysym.sym = SDLKey(symbol);
+  event.key.keysym.mod = SDLMod(modifiers);
+  SDL_PushEvent(&event);
+}
+
+int engine_save_snapshot(const char *path) {
+  Engine *engine = &g_engine;
+  if (!engine->machine_built) return SNAPSHOT_SAVE_FAILED;
+  return snapshot_save(&engine->headless.machine, engine->fdc.get(), engine->sound ? engine->chip.get() : nullptr,
+                       path);
 }

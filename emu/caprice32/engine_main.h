@@ -1,6 +1,7 @@
-// The engine's entry and outer loop: start-up in a fixed order, the machine with its floppy controller, the
-// images of the argument list and the configuration, the frame loop paced to real time in an SDL window, the
-// emulator's own keys, screenshots and the clean-up at exit.
+// The engine's entry and outer loop: start-up in a fixed order, the machine with its floppy controller, sound
+// chip and tape deck, the discs, snapshot and tape of the argument list and the configuration, the frame loop
+// paced to real time in an SDL window (by the audio device when sound is on, else by the timer), the emulator's
+// own keys, screenshots and the clean-up at exit.
 //
 // One engine runs at a time (the state is the engine's own, as the host expects of an entry); everything runs
 // on the caller's thread.
@@ -13,6 +14,7 @@
 #include "emu/caprice32/engine_config.h"
 #include "emu/caprice32/fdc.h"
 #include "emu/caprice32/machine.h"
+#include "emu/caprice32/psg.h"
 
 // What the host provides. Every slot may be null.
 struct EngineHost {
@@ -27,6 +29,10 @@ struct EngineHost {
   // After every frame drawn, with the frame count since start (kestrom-tool and the tests drive the engine
   // through it, for instance by posting key events).
   void (*frame)(void *user, CpcMachine *machine, uint64_t frame);
+  // Each time the sound chip has filled its buffer: the samples as the audio device gets them.
+  void (*sound_buffer)(void *user, const SoundChip *chip, const uint8_t *samples, size_t size);
+  // When the main loop has ended, before anything is freed (engine_save_snapshot works here).
+  void (*finished)(void *user, CpcMachine *machine);
   void *user;
 };
 void engine_set_host(const EngineHost *host);
@@ -44,12 +50,16 @@ extern const char kEngineWindowTitle[];
 int engine_main(int argc, char **argv, int use_registry, const char *config_folder);
 // The same with a configuration already read.
 int engine_run(const EngineConfig *config, int argc, char **argv);
-// Posts the release of a key (a key symbol of the media layer) to the running engine's window, as a user's key
-// would arrive: hosts that drive a run from the frame callback use it (kestrom-tool, the tests).
-void engine_post_key_release(int key);
 // Frees whatever a run left (the auto-type text, the printer file, the machine, the discs, the display); safe to
 // call at any time and more than once.
 void engine_exit_cleanup();
+
+// Posts the release of a key (a media-layer key symbol with its modifier bits) to the window's events, as a host
+// that drives the engine presses the emulator's keys.
+void engine_post_key_release(int symbol, int modifiers);
+
+// Saves the running engine's machine as a snapshot (from a host hook): a SnapshotResult.
+int engine_save_snapshot(const char *path);
 
 // Puts the floppy controller on the machine's disc ports.
 void engine_attach_fdc(CpcMachine *machine, Fdc *fdc);
@@ -61,3 +71,7 @@ int engine_load_disc(DiscDrive *drive, const char *path, const char *temp_folder
 // else the file in the folder. An empty file name loads nothing (DISC_FILE_NOT_FOUND).
 int engine_load_configured_disc(DiscDrive *drive, const ConfiguredImage *image, const char *temp_folder,
                                 const CpcReporter *reporter);
+// Gives `load` the configured file: the folder's file, or the zip entry taken out into `temp_folder` (deleted
+// again afterwards). The loader's result, DISC_FILE_NOT_FOUND for an empty file name, or a ZipResult.
+int engine_with_configured_file(const ConfiguredImage *image, const char *temp_folder,
+                                int (*load)(void *user, const char *path), void *user);

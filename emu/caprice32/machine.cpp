@@ -6,7 +6,6 @@ namespace {
 
 constexpr size_t kFontOffset = 0x3800;        // character set in the lower ROM
 constexpr int kCharacterLines = 8;
-constexpr int kMaxBudgetsPerFrame = 16;       // a frame is at most 350 lines of 256 us
 
 CpcMachine *Machine(void *user) { return static_cast<CpcMachine *>(user); }
 
@@ -23,8 +22,12 @@ int TickDevices(void *user, int cycles) {
     machine->crtc.frame_done = false;
     events = Z80_EVENT_FRAME_DONE;
   }
+  // The sound chip is called only when a sample is due: most instructions just count.
   const SoundChipPort &sound = machine->ppi.sound;
-  if (sound.tick) events |= sound.tick(sound.user, cycles);
+  if (sound.tick && (machine->sound_pending += cycles) >= machine->sound_due) {
+    events |= sound.tick(sound.user, machine->sound_pending);
+    machine->sound_pending = 0;
+  }
   if (machine->floppy.tick) machine->floppy.tick(machine->floppy.user, cycles);
   if (machine->tape.tick && ppi_cassette_motor(&machine->ppi))
     machine->ppi.tape_input = machine->tape.tick(machine->tape.user, cycles) != 0;
@@ -80,6 +83,7 @@ int emulator_init(CpcMachine *machine, const CpcMachineConfig *config, const Scr
   *machine = CpcMachine{};
   machine->reporter = config->reporter;
   machine->printer = config->printer;
+  machine->memory_config = config->memory;
   if (int error = memory_init(&machine->memory, &config->memory, &machine->reporter)) return error;
 
   const Z80Hooks hooks = {
@@ -164,13 +168,6 @@ int machine_run(CpcMachine *machine) {
     autotype_step(&machine->autotype, &machine->keyboard);
   }
   return code;
-}
-
-void machine_run_frame(CpcMachine *machine) {
-  for (int budget = 0; budget < kMaxBudgetsPerFrame; ++budget) {
-    int code = machine_run(machine);
-    if (code == EXIT_FRAME_DONE || code == EXIT_BREAKPOINT) return;
-  }
 }
 
 void machine_set_surface(CpcMachine *machine, const ScreenSurface *surface, int style) {

@@ -1,6 +1,6 @@
 // The CPC machine: processor, memory and gate array, CRTC and screen, PPI and keyboard wired together, with
-// the port decoder between them. The main loop (or a headless runner) drives it through cpu_run and
-// machine_run_frame; the floppy controller, the sound chip and the printer plug in through the ports below.
+// the port decoder between them. The main loop (or a headless runner) drives it through machine_run; the floppy
+// controller, the sound chip and the tape deck plug in through the ports below.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,7 @@ struct CpcMachineConfig {
 struct CpcMachine {
   Z80Cpu cpu;
   CpcMemory memory;
+  CpcMemoryConfig memory_config;      // what the memory was built from (a snapshot of another model reads its ROM)
   GateArray ga;
   Crtc crtc;
   CpcScreen screen;
@@ -53,6 +54,8 @@ struct CpcMachine {
   AutoType autotype;
   FloppyPort floppy;
   TapePort tape;
+  int32_t sound_pending;              // cycles not yet passed to the sound chip
+  int32_t sound_due;                  // cycles after which the chip owes its next sample (kept by the chip)
   FILE *printer;                      // printer output file or null
   uint8_t printer_latch;
   CpcReporter reporter;
@@ -75,8 +78,6 @@ void machine_port_out(CpcMachine *machine, uint16_t port, uint8_t value);
 
 // One cpu_run, then an auto-type step when the machine has scanned its keyboard. Returns the exit code.
 int machine_run(CpcMachine *machine);
-// Runs until the next vertical flyback.
-void machine_run_frame(CpcMachine *machine);
 // Replaces the display surface (and its style) and rebuilds the palette.
 void machine_set_surface(CpcMachine *machine, const ScreenSurface *surface, int style);
 

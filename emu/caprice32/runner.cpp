@@ -29,6 +29,27 @@ void headless_free(HeadlessMachine *headless) {
   headless->pixels.clear();
 }
 
+void headless_attach_sound(HeadlessMachine *headless, SoundChip *chip, const SoundSink *sink) {
+  headless->sound = chip;
+  headless->sink = sink ? *sink : SoundSink{};
+  psg_attach(chip, &headless->machine);
+}
+
+void headless_run_frame(HeadlessMachine *headless) {
+  constexpr int kMaxBudgetsPerFrame = 16;  // a frame is at most 350 lines of 256 us
+  CpcMachine *machine = &headless->machine;
+  for (int budget = 0; budget < kMaxBudgetsPerFrame;) {
+    const int code = machine_run(machine);
+    if (code == EXIT_FRAME_DONE || code == EXIT_BREAKPOINT) return;
+    if (code != EXIT_SOUND_BUFFER) {
+      ++budget;
+      continue;
+    }
+    const SoundSink &sink = headless->sink;
+    if (sink.samples) sink.samples(sink.user, headless->sound->buffer.data(), headless->sound->buffer.size());
+  }
+}
+
 RunStats headless_run(HeadlessMachine *headless, const RunLimits *limits) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kFrameTime = std::chrono::milliseconds(20);
@@ -39,8 +60,13 @@ RunStats headless_run(HeadlessMachine *headless, const RunLimits *limits) {
   for (uint64_t frame = 1;; ++frame) {
     if (limits->frames ? machine->frames - first_frame >= limits->frames : machine->cycles - first_cycle >= cycle_limit)
       break;
-    machine_run_frame(machine);
+    headless_run_frame(headless);
     if (!limits->unthrottled) std::this_thread::sleep_until(start + kFrameTime * frame);
+  }
+  const SoundSink &sink = headless->sink;
+  if (headless->sound && sink.samples && headless->sound->position) {
+    sink.samples(sink.user, headless->sound->buffer.data(), headless->sound->position);
+    headless->sound->position = 0;
   }
   RunStats stats;
   stats.frames = machine->frames - first_frame;

@@ -8,11 +8,21 @@
 #include <vector>
 
 #include "emu/caprice32/machine.h"
+#include "emu/caprice32/psg.h"
+
+// Where the samples of a headless machine go: each time the sound chip has filled its buffer, and once more
+// with the part written when a run ends.
+struct SoundSink {
+  void (*samples)(void *user, const uint8_t *data, size_t size);
+  void *user;
+};
 
 struct HeadlessMachine {
   CpcMachine machine;
   std::vector<uint8_t> pixels;        // 8-bit surface, one palette index per pixel
   int style;
+  SoundChip *sound = nullptr;         // the sound chip on the machine, or null (silent)
+  SoundSink sink{};
 };
 
 struct RunLimits {
@@ -32,7 +42,12 @@ constexpr double kCpcClockHz = 4000000.0;
 // Builds the machine with a memory surface for `style` (0-3): emulator_init's result.
 int headless_init(HeadlessMachine *headless, const CpcMachineConfig *config, int style);
 void headless_free(HeadlessMachine *headless);
-// Runs to the limits; the stats cover this run.
+// Puts `chip` (set up with psg_init) on the machine; its buffers go to `sink`.
+void headless_attach_sound(HeadlessMachine *headless, SoundChip *chip, const SoundSink *sink);
+// Runs until the next vertical flyback, handing full sound buffers to the sink.
+void headless_run_frame(HeadlessMachine *headless);
+// Runs to the limits; the stats cover this run. With a sound chip, the samples written since its last full
+// buffer go to the sink at the end.
 RunStats headless_run(HeadlessMachine *headless, const RunLimits *limits);
 
 // The picture as the display shows it, as 8-bit RGB rows: 768×540 for the scan-line and double-size styles

@@ -28,8 +28,9 @@ struct Z80Registers {
   uint8_t IFF1, IFF2;                       // 0 (off) or 4 (on): 4 is the P/V flag, ORed straight into F
   uint8_t IM;                               // interrupt mode 0, 1 or 2
   uint8_t HALT;                             // 1 while halted
-  uint8_t ei_delay;                         // countdown started by EI
+  uint8_t ei_delay;                         // set by EI: no interrupt is accepted at the end of that instruction
   uint8_t int_pending;                      // interrupt request, raised and dropped by the gate array
+  Z80Pair WZ;                               // internal address latch (MEMPTR); BIT n,(HL) shows its high byte
   int32_t breakpoint;                       // address at which cpu_run stops; -1 for none
   int32_t trace;                            // non-zero: cpu_run returns after one instruction
 };
@@ -71,7 +72,8 @@ struct Z80Cpu {
   int32_t ack_short;           // the instruction just executed ended on an idle bus slot
   int32_t cycle_budget;        // cycles left before EXIT_CYCLE_BUDGET
   int32_t device_events;       // Z80DeviceEvent bits not yet returned for
-  uint64_t instructions;       // instructions executed since cpu_init (statistics)
+  uint64_t instructions;       // instructions executed since cpu_init, the current one included
+  uint64_t flags_written_at;   // `instructions` when flags were last computed, 0 for none since reset (SCF, CCF)
   // Memory map, kept current by the memory manager: four 16 KB blocks for reads, four for writes
   uint8_t *read_pages[4];
   uint8_t *write_pages[4];
@@ -82,7 +84,8 @@ struct Z80Cpu {
 // The pages must be set before the first cpu_run.
 void cpu_init(Z80Cpu *cpu, const Z80Hooks *hooks);
 
-// Zeroes the register record, then F = 0x40, IX = IY = 0xFFFF and no breakpoint. Counters, pages and hooks stay.
+// Zeroes the register record, then F = 0x40, IX = IY = 0xFFFF and no breakpoint, and forgets which instruction
+// last computed flags. The other counters, pages and hooks stay.
 void cpu_reset(Z80Cpu *cpu);
 
 // Executes instructions until one of the Z80Exit conditions holds and returns it.

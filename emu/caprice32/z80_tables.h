@@ -1,4 +1,4 @@
-// Flag, DAA, block-I/O parity and timing tables of the Z80 core. All are compile-time constants, so they exist
+// Flag, DAA and timing tables of the Z80 core. All are compile-time constants, so they exist
 // before the first cpu_run without any start-up step. Timings are CPC-stretched cycles, not data-sheet T-states.
 #pragma once
 
@@ -56,28 +56,6 @@ constexpr std::array<uint16_t, 2048> BuildDaa() {
   return table;
 }
 inline constexpr std::array<uint16_t, 2048> daa_table = BuildDaa();
-
-// Parity terms of the undocumented P/V result of INI, IND, OUTI, OUTD and their repeats.
-inline constexpr std::array<uint8_t, 16> blockio_inc_parity = {0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0};
-inline constexpr std::array<uint8_t, 16> blockio_dec_parity = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1};
-inline constexpr ByteTable blockio_b_parity = {
-    0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1,  // 0x
-    0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,  // 1x
-    1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,  // 2x
-    1, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1,  // 3x
-    0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,  // 4x
-    1, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1,  // 5x
-    0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1,  // 6x
-    0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,  // 7x
-    1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,  // 8x
-    1, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1,  // 9x
-    0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1,  // Ax
-    0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,  // Bx
-    1, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1,  // Cx
-    0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,  // Dx
-    1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,  // Ex
-    1, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1,  // Fx
-};
 
 // Unprefixed opcodes; the CB, DD, ED and FD entries are the cost of the prefix byte.
 inline constexpr ByteTable cycles_main = {

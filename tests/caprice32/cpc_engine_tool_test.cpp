@@ -2,41 +2,23 @@
 // its size and colours, and bad input gives the machine's messages or a one-line error.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "cpc_test_machine.h"
-#include "res/resources.h"
+#include "engine_tool_run.h"
 
 using test_support::ScratchFolder;
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
+using cpc_test::ToolRun;
 
-// Runs the engine as fast as it can for `seconds` with `arguments`; the system ROMs come from the program or, in
-// a build without them, from the test ROM folder.
+// Runs the engine as fast as it can for `seconds` with `arguments`.
 ToolRun Engine(const std::string &arguments, const ScratchFolder &folder, double seconds = 3) {
-  const std::string errors = folder.File("stderr.txt");
-  std::string command = std::string(KESTROM_BINARY_DIR) + "/cli/kestrom-tool engine run --unthrottled --seconds " +
-                        std::to_string(seconds) + " ";
-  if (!HaveEmbeddedRoms()) command += "--rom-dir " + cpc_test::RomFolder() + " ";
-  command += arguments + " 2>" + errors;
-  ToolRun run;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  size_t got;
-  while (pipe && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  const int status = pipe ? pclose(pipe) : -1;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = test_support::ReadWholeFile(errors);
-  return run;
+  return cpc_test::RunEngineTool("--unthrottled --seconds " + std::to_string(seconds) + " " + arguments, folder);
 }
 
 bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }

@@ -13,6 +13,7 @@
 
 #include "cpc_test_machine.h"
 #include "emu/caprice32/engine_main.h"
+#include "emu/caprice32/tape.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string ScreenText(const CpcMachine *machine) {
   return text;
 }
 
-void PostKeyRelease(SDLKey key) { engine_post_key_release(key); }
+void PostKeyRelease(SDLKey key, SDLMod modifiers = KMOD_NONE) { engine_post_key_release(key, modifiers); }
 
 // Runs the engine with a cap32.cfg made of `config_lines`; `on_frame` sees every frame. A run that does not end
 // by itself is ended after 3000 frames.
@@ -36,13 +37,15 @@ class EngineRun {
           const char *autotype = "") {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::string config = "[system]\nspeed=4\n[video]\nscr_window=1\n[sound]\nenabled=0\n[rom]\nrom_path=" +
+    const std::string config = "[system]\nspeed=4\n[video]\nscr_window=1\n" + sound_config + "[rom]\nrom_path=" +
                                cpc_test::RomFolder() + "\n" + config_lines;
     EXPECT_TRUE(test_support::WriteWholeFile(m_folder.File("cap32.cfg"), config));
     m_on_frame = std::move(on_frame);
     const EngineHost host = {.screenshot = with_callback ? Screenshot : nullptr,
                              .file_dialog = FileDialog,
                              .frame = Frame,
+                             .sound_buffer = SoundBuffer,
+                             .finished = nullptr,
                              .user = this};
     engine_set_host(&host);
     strncpy(engine_autotype_buffer, autotype, kEngineAutotypeSize - 1);
@@ -62,15 +65,21 @@ class EngineRun {
   };
   std::vector<Shot> shots;
   bool with_callback = true;
+  bool unthrottled = true;              // F12 at the first frame
+  std::string sound_config = "[sound]\nenabled=0\n";
+  int sound_buffers = 0;
   std::string dialog_answer;            // the path the file dialogs give; empty: they are cancelled
   std::vector<std::string> dialog_titles;
 
  private:
   static void Frame(void *user, CpcMachine *machine, uint64_t frame) {
     EngineRun *run = static_cast<EngineRun *>(user);
-    if (frame == 1) PostKeyRelease(SDLK_F12);  // no speed limit: the test runs as fast as it can
+    if (frame == 1 && run->unthrottled) PostKeyRelease(SDLK_F12);  // no speed limit: as fast as it can
     if (frame >= 3000) PostKeyRelease(SDLK_F10);
     run->m_on_frame(machine, frame);
+  }
+  static void SoundBuffer(void *user, const SoundChip *, const uint8_t *, size_t) {
+    ++static_cast<EngineRun *>(user)->sound_buffers;
   }
   static bool Screenshot(void *user, int width, int height, const uint8_t *rgb, const char *file, const char *title) {
     static_cast<EngineRun *>(user)->shots.push_back({width, height, file, title});
@@ -210,6 +219,103 @@ TEST(EngineMainTest, DisplayThatCannotOpenFailsTheStart) {
   EXPECT_EQ(result, 1);
   EXPECT_NE(errors.find("Could not set requested video mode: "), std::string::npos) << errors;
   EXPECT_NE(errors.find("video_init() failed. Aborting.\n"), std::string::npos) << errors;
+}
+
+TEST(EngineMainTest, SnapshotKeysSaveAndLoadTheMachine) {
+  EngineRun run;
+  std::map<std::string, bool> seen;
+  const std::string path = run.Folder() + "/saved.sna";
+  int result = run.Run("[file]\nsnap_path=" + run.Folder() + "\n", {}, [&](CpcMachine *machine, uint64_t frame) {
+    if (frame == 150) {
+      run.dialog_answer = path;
+      PostKeyRelease(SDLK_F4);
+    }
+    if (frame == 151) {
+      seen["saved"] = test_support::ReadWholeFile(path).size() == 256 + 128 * 1024;
+      PostKeyRelease(SDLK_F5);
+    }
+    if (frame == 152) PostKeyRelease(SDLK_F2);
+    if (frame == 155) {
+      seen["ready at once"] = ScreenText(machine).find("Ready") != std::string::npos;
+      PostKeyRelease(SDLK_F10);
+    }
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(seen["saved"]);
+  EXPECT_TRUE(seen["ready at once"]) << "the snapshot taken at the Ready prompt, loaded after a reset";
+  EXPECT_EQ(run.dialog_titles, (std::vector<std::string>{"Save Snapshot (save) CPC Snapshots (*.sna)",
+                                                         "Load Snapshot CPC Snapshots (*.sna)"}));
+}
+
+TEST(EngineMainTest, SnapshotAndTapeComeFromTheArgumentsOrTheConfigurationAndThePlayKeysToggleTheTape) {
+  const std::string media = test_support::SharedFile("testdata/media/");
+  const struct {
+    const char *name;
+    std::string config;
+    std::vector<std::string> arguments;
+  } setups[] = {
+      {"arguments", "", {media + "sna/cpcrogue.sna", media + "cdt/cpcrogue.cdt"}},
+      {"configuration",
+       "[file]\nsnap_path=" + media + "sna\nsnap_file=cpcrogue.sna\ntape_path=" + media + "cdt\ntape_file=cpcrogue.cdt\n",
+       {}},
+  };
+  for (const auto &setup : setups) {
+    SCOPED_TRACE(setup.name);
+    EngineRun run;
+    std::string screen;
+    std::vector<int> play;
+    int result = run.Run(setup.config, setup.arguments, [&](CpcMachine *machine, uint64_t frame) {
+      const Tape *tape = static_cast<const Tape *>(machine->tape.user);
+      if (frame >= 2 && frame <= 5) play.push_back(tape && tape_inserted(tape) ? tape->play : -1);
+      if (frame == 2) PostKeyRelease(SDLK_F3, KMOD_LCTRL);
+      if (frame == 3) PostKeyRelease(SDLK_F3);  // without Ctrl or Shift: nothing
+      if (frame == 4) PostKeyRelease(SDLK_F3, KMOD_LSHIFT);
+      if (frame == 60) {
+        screen = ScreenText(machine);
+        PostKeyRelease(SDLK_F10);
+      }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(play, (std::vector<int>{0, 16, 16, 0}));
+    EXPECT_NE(screen.find("PRESS ENTER TO START"), std::string::npos) << screen;
+  }
+}
+
+TEST(EngineMainTest, SoundPacesTheMachineAndItsAbsenceDoesNotStopIt) {
+  EngineRun run;
+  run.unthrottled = false;
+  run.sound_config = "[sound]\nenabled=1\nplayback_rate=2\n";
+  uint64_t frames = 0;
+  int result = run.Run("", {}, [&](CpcMachine *machine, uint64_t frame) {
+    if (frame == 100) {
+      frames = machine->frames;
+      PostKeyRelease(SDLK_F10);
+    }
+  });
+  EXPECT_EQ(result, 0);
+  // 1024 samples a buffer at 44100 Hz: 882 samples a frame.
+  EXPECT_NEAR(run.sound_buffers, frames * 882 / 1024, 2) << "every full buffer went to the device";
+
+  EngineRun silent;
+  silent.sound_config = "[sound]\nenabled=1\n";
+  const char *driver = getenv("SDL_AUDIODRIVER");
+  const std::string saved = driver ? driver : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  std::string screen;
+  result = silent.Run("", {}, [&](CpcMachine *machine, uint64_t frame) {
+    if (frame == 150) {
+      screen = ScreenText(machine);
+      PostKeyRelease(SDLK_F10);
+    }
+  });
+  const std::string errors = testing::internal::GetCapturedStderr();
+  if (driver) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(errors.find("audio_init() failed. Disabling sound.\n"), std::string::npos) << errors;
+  EXPECT_NE(screen.find("Ready"), std::string::npos) << screen;
+  EXPECT_EQ(silent.sound_buffers, 0);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // on a blank disc loads back, discs come out of zip archives, bad discs are refused, and the window runs.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <cstdio>
@@ -10,40 +9,17 @@
 #include <vector>
 
 #include "cpc_test_machine.h"
-#include "res/resources.h"
+#include "engine_tool_run.h"
 
 using test_support::ScratchFolder;
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
+using cpc_test::Quote;
+using cpc_test::ToolRun;
 
-std::string Quote(const std::string &text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// kestrom-tool engine run with `arguments` (already quoted for the shell) in `folder`, with the media layer's
-// dummy drivers unless `environment` names others.
 ToolRun Engine(const std::string &arguments, const ScratchFolder &folder, const std::string &environment = "") {
-  const std::string errors = folder.File("stderr.txt");
-  std::string command = "cd " + Quote(folder.Path()) + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                        environment + " " + std::string(KESTROM_BINARY_DIR) + "/cli/kestrom-tool engine run ";
-  if (!HaveEmbeddedRoms()) command += "--rom-dir " + Quote(cpc_test::RomFolder()) + " ";
-  command += arguments + " 2>" + Quote(errors);
-  ToolRun run;
-  FILE *pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  size_t got;
-  while (pipe && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  const int status = pipe ? pclose(pipe) : -1;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = test_support::ReadWholeFile(errors);
-  return run;
+  return cpc_test::RunEngineTool(arguments, folder, environment);
 }
 
 std::string Dsk(const std::string &name) { return test_support::SharedFile("testdata/media/dsk/" + name); }

@@ -305,37 +305,174 @@ struct FlagCase {
   std::vector<uint8_t> code;
   Prepare setup;
   uint16_t af;
+  int steps = 1;
+  uint16_t origin = 0x1000;
 };
 
-// Rules a documented-flags exerciser does not check: Y and X, and the block I/O flags.
+// Runs each program with HL = 2000h, DE = 3000h and IX = 4000h and compares AF afterwards.
+void CheckFlagCases(const std::vector<FlagCase> &cases) {
+  for (const FlagCase &test : cases) {
+    SCOPED_TRACE(test.name);
+    Machine machine(test.code, test.origin);
+    machine.cpu.regs.HL.w = 0x2000;
+    machine.cpu.regs.DE.w = 0x3000;
+    machine.cpu.regs.IX.w = 0x4000;
+    test.setup(machine);
+    machine.Steps(test.steps);
+    EXPECT_EQ(machine.cpu.regs.AF.w, test.af) << std::hex << machine.cpu.regs.AF.w;
+  }
+}
+
+// Rules a documented-flags exerciser does not check.
 TEST(Z80Flags, UndocumentedFlagRules) {
-  const FlagCase cases[] = {
+  CheckFlagCases({
       {"CP takes Y and X from the operand", {0xFE, 0x28}, [](Machine &m) { m.cpu.regs.AF.w = 0x0000; }, 0x00BB},
-      {"SCF takes Y and X from A", {0x37}, [](Machine &m) { m.cpu.regs.AF.w = 0x28D6; }, 0x28ED},
+      {"SCF keeps S, Z and P/V", {0x37}, [](Machine &m) { m.cpu.regs.AF.w = 0x28D6; }, 0x28ED},
       {"CCF moves C into H", {0x3F}, [](Machine &m) { m.cpu.regs.AF.w = 0x0001; }, 0x0010},
-      {"BIT 5,(IX+d) takes Y from the masked value", {0xDD, 0xCB, 0x00, 0x6E},
-       [](Machine &m) { m.Memory(0x4000) = 0xFF; m.cpu.regs.AF.w = 0x0001; }, 0x0031},
-      {"BIT 0,B on zero sets Z and P/V", {0xCB, 0x40}, [](Machine &m) { m.cpu.regs.AF.w = 0x0000; }, 0x0054},
       {"LDI: Y and X from the copied byte plus A", {0xED, 0xA0},
        [](Machine &m) { m.Memory(0x2000) = 0x0A; m.cpu.regs.AF.w = 0x0000; m.cpu.regs.BC.w = 2; }, 0x002C},
       {"CPI: H lowers n before Y and X", {0xED, 0xA1},
        [](Machine &m) { m.Memory(0x2000) = 0x01; m.cpu.regs.AF.w = 0x1000; m.cpu.regs.BC.w = 1; }, 0x103A},
-      {"INI flags from B, the byte and C+1", {0xED, 0xA2},
-       [](Machine &m) { m.port_value = 0x80; m.cpu.regs.BC.w = 0x0180; m.cpu.regs.AF.w = 0x0000; }, 0x0053},
-      {"OUTD: carry from the byte plus C-1", {0xED, 0xAB},
-       [](Machine &m) { m.Memory(0x2000) = 0xF0; m.cpu.regs.BC.w = 0x0311; m.cpu.regs.AF.w = 0x0000; }, 0x0013},
       {"DAA after an addition", {0x27}, [](Machine &m) { m.cpu.regs.AF.w = 0x9A00; }, 0x0055},
       {"LD A,I copies IFF2 into P/V", {0xED, 0x57},
        [](Machine &m) { m.cpu.regs.I = 0x88; m.cpu.regs.IFF2 = 4; m.cpu.regs.AF.w = 0x0001; }, 0x888D},
+  });
+}
+
+// BIT n,r shows the register in Y and X; the memory forms show the high byte of the address latch, which for
+// (IX+d) holds IX+d.
+TEST(Z80Flags, BitTakesYAndXFromTheRegisterOrTheAddressLatch) {
+  CheckFlagCases({
+      {"BIT 0,B: from B", {0xCB, 0x40}, [](Machine &m) { m.cpu.regs.BC.w = 0x2800; m.cpu.regs.AF.w = 0; }, 0x007C},
+      {"BIT 7,A set: S, and Y and X from A", {0xCB, 0x7F}, [](Machine &m) { m.cpu.regs.AF.w = 0xA800; }, 0xA8B8},
+      {"BIT 0,(HL): from the latch LD A,(27FFh) left", {0x3A, 0xFF, 0x27, 0xCB, 0x46},
+       [](Machine &m) { m.cpu.regs.AF.w = 0; }, 0x007C, 2},
+      {"BIT 5,(IX+d): from the high byte of IX+d", {0xDD, 0xCB, 0x00, 0x6E},
+       [](Machine &m) { m.cpu.regs.IX.w = 0x0800; m.Memory(0x0800) = 0xFF; m.cpu.regs.AF.w = 0x0001; }, 0x0019},
+  });
+}
+
+// SCF and CCF see F through Q, the flags the instruction before them wrote (0 when it wrote none): Y and X are
+// ((Q XOR F) OR A) AND 28h.
+TEST(Z80Flags, ScfAndCcfTakeYAndXFromWhatTheInstructionBeforeWrote) {
+  const Prepare stacked_af_0028 = [](Machine &m) { m.Load(0xF000, {0x28, 0x00}); };
+  CheckFlagCases({
+      {"SCF after POP AF: F's own Y and X stay", {0xF1, 0x37}, stacked_af_0028, 0x0029, 2},
+      {"SCF after EX AF,AF': the same", {0x08, 0x37}, [](Machine &m) { m.cpu.regs.AF_alt.w = 0x0028; }, 0x0029, 2},
+      {"CCF after NOP", {0x00, 0x3F}, [](Machine &m) { m.cpu.regs.AF.w = 0x0029; }, 0x0038, 2},
+      {"SCF after CP: from A alone", {0xFE, 0x28, 0x37}, [](Machine &m) { m.cpu.regs.AF.w = 0; }, 0x0081, 2},
+      {"SCF; SCF: the second from A alone", {0x37, 0x37}, [](Machine &m) { m.cpu.regs.AF.w = 0x0028; }, 0x0001, 2},
+  });
+}
+
+// While LDIR, LDDR, CPIR and CPDR repeat, Y and X are bits 13 and 11 of the instruction's address; the last step
+// keeps the single-step rule.
+TEST(Z80Flags, RepeatingBlockInstructionsShowTheirAddressInYAndX) {
+  const Prepare two_left = [](Machine &m) { m.cpu.regs.AF.w = 0x0100; m.cpu.regs.BC.w = 2; };
+  const Prepare one_left = [](Machine &m) { m.cpu.regs.AF.w = 0x0000; m.cpu.regs.BC.w = 1; };
+  CheckFlagCases({
+      {"LDIR repeating at 2800h", {0xED, 0xB0}, two_left, 0x012C, 1, 0x2800},
+      {"LDDR repeating at 0800h", {0xED, 0xB8}, two_left, 0x010C, 1, 0x0800},
+      {"LDIR's last step at 2800h", {0xED, 0xB0}, one_left, 0x0000, 1, 0x2800},
+      {"CPDR repeating at 0800h", {0xED, 0xB9}, two_left, 0x010E, 1, 0x0800},
+      {"CPIR repeating at 2800h", {0xED, 0xB1}, two_left, 0x012E, 1, 0x2800},
+      {"CPIR stopping on a match at 2800h", {0xED, 0xB1}, one_left, 0x0042, 1, 0x2800},
+  });
+}
+
+// INI, IND, OUTI, OUTD and their repeats add the byte moved to C + 1 or C - 1 (input) or to L after its step
+// (output): H = C = the carry of that sum, P/V = parity of its low three bits XOR B, N = bit 7 of the byte.
+TEST(Z80Flags, BlockInputAndOutputFlagsFromTheByteAndALowByte) {
+  CheckFlagCases({
+      {"INI: 80h + 81h carries, B = 0", {0xED, 0xA2},
+       [](Machine &m) { m.port_value = 0x80; m.cpu.regs.BC.w = 0x0180; m.cpu.regs.AF.w = 0; }, 0x0053},
+      {"IND: 05h + FFh carries, B = 0Fh", {0xED, 0xAA},
+       [](Machine &m) { m.port_value = 0x05; m.cpu.regs.BC.w = 0x1000; m.cpu.regs.AF.w = 0; }, 0x0019},
+      {"INIR repeating: 7Fh + 23h, B = 2", {0xED, 0xB2},
+       [](Machine &m) { m.port_value = 0x7F; m.cpu.regs.BC.w = 0x0322; m.cpu.regs.AF.w = 0; }, 0x0004},
+      {"OUTI: L after its step, 80h + 00h", {0xED, 0xA3},
+       [](Machine &m) {
+         m.cpu.regs.HL.w = 0x20FF;
+         m.Memory(0x20FF) = 0x80;
+         m.cpu.regs.BC.w = 0x0A7F;
+         m.cpu.regs.AF.w = 0;
+       },
+       0x000E},
+      {"OUTD: L after its step, F0h + FFh", {0xED, 0xAB},
+       [](Machine &m) { m.Memory(0x2000) = 0xF0; m.cpu.regs.BC.w = 0x0311; m.cpu.regs.AF.w = 0; }, 0x0017},
+  });
+}
+
+struct LatchCase {
+  const char *name;
+  std::vector<uint8_t> code;
+  Prepare setup;
+  uint16_t wz;
+};
+
+// The internal address latch WZ after each kind of instruction that sets it (or leaves it).
+TEST(Z80Latch, InstructionsLeaveTheChipsValueInWZ) {
+  const Prepare zero_set = [](Machine &m) { m.cpu.regs.AF.b.l = 0x40; };
+  const Prepare stacked_1234 = [](Machine &m) { m.Load(0xF000, {0x34, 0x12}); };
+  const Prepare interrupt = [](Machine &m) {
+    m.cpu.regs.IFF1 = m.cpu.regs.IFF2 = 4;
+    m.cpu.regs.int_pending = 1;
+    m.cpu.regs.I = 0x38;
+    m.Load(0x38FF, {0x34, 0x12});
   };
-  for (const FlagCase &test : cases) {
+  const LatchCase cases[] = {
+      {"LD A,(nn): nn + 1", {0x3A, 0x34, 0x12}, kNoSetup, 0x1235},
+      {"LD HL,(nn) wraps", {0x2A, 0xFF, 0xFF}, kNoSetup, 0x0000},
+      {"LD (nn),SP", {0xED, 0x73, 0x34, 0x12}, kNoSetup, 0x1235},
+      {"LD (nn),A: A, then the low byte of nn + 1", {0x32, 0xFF, 0x12}, kNoSetup, 0x1100},
+      {"LD A,(BC): BC + 1", {0x0A}, kNoSetup, 0x2234},
+      {"LD (DE),A: A, then the low byte of DE + 1", {0x12}, kNoSetup, 0x1156},
+      {"EX (SP),HL: the new HL", {0xE3}, stacked_1234, 0x1234},
+      {"ADD HL,DE: HL + 1", {0x19}, kNoSetup, 0x6678},
+      {"ADD IY,BC: IY + 1", {0xFD, 0x09}, kNoSetup, 0x5001},
+      {"SBC HL,BC: HL + 1", {0xED, 0x42}, kNoSetup, 0x6678},
+      {"RLD: HL + 1", {0xED, 0x6F}, kNoSetup, 0x6678},
+      {"JP nn", {0xC3, 0x34, 0x12}, kNoSetup, 0x1234},
+      {"JP NZ,nn not taken", {0xC2, 0x34, 0x12}, zero_set, 0x1234},
+      {"CALL Z,nn not taken", {0xCC, 0x34, 0x12}, kNoSetup, 0x1234},
+      {"JR e: the target", {0x18, 0x10}, kNoSetup, 0x1012},
+      {"JR NZ,e not taken: unchanged", {0x20, 0x10}, zero_set, 0x7777},
+      {"DJNZ taken: the target", {0x10, 0xFE}, kNoSetup, 0x1000},
+      {"RET", {0xC9}, stacked_1234, 0x1234},
+      {"RETI", {0xED, 0x4D}, stacked_1234, 0x1234},
+      {"RST 28h", {0xEF}, kNoSetup, 0x0028},
+      {"JP (HL): unchanged", {0xE9}, kNoSetup, 0x7777},
+      {"LD B,(IX-2): IX - 2", {0xDD, 0x46, 0xFE}, kNoSetup, 0x3FFE},
+      {"BIT 0,(IY+1): IY + 1", {0xFD, 0xCB, 0x01, 0x46}, kNoSetup, 0x5001},
+      {"IN A,(n): A*256 + n + 1", {0xDB, 0xFF}, kNoSetup, 0x1200},
+      {"OUT (n),A: A, then the low byte of n + 1", {0xD3, 0xFF}, kNoSetup, 0x1100},
+      {"IN D,(C): BC + 1", {0xED, 0x50}, kNoSetup, 0x2234},
+      {"OUT (C),0: BC + 1", {0xED, 0x71}, kNoSetup, 0x2234},
+      {"INI: BC before B's decrement + 1", {0xED, 0xA2}, kNoSetup, 0x2234},
+      {"IND: BC before B's decrement - 1", {0xED, 0xAA}, kNoSetup, 0x2232},
+      {"OUTI: BC after B's decrement + 1", {0xED, 0xA3}, kNoSetup, 0x2134},
+      {"OUTD: BC after B's decrement - 1", {0xED, 0xAB}, kNoSetup, 0x2132},
+      {"CPI: WZ + 1", {0xED, 0xA1}, kNoSetup, 0x7778},
+      {"CPD: WZ - 1", {0xED, 0xA9}, kNoSetup, 0x7776},
+      {"LDI: unchanged", {0xED, 0xA0}, kNoSetup, 0x7777},
+      {"LDIR repeating: its address + 1", {0xED, 0xB0}, kNoSetup, 0x1001},
+      {"CPIR repeating: its address + 1", {0xED, 0xB1}, kNoSetup, 0x1001},
+      {"IM 1 acknowledge: 0038h", {0x00}, [&](Machine &m) { interrupt(m); m.cpu.regs.IM = 1; }, 0x0038},
+      {"IM 2 acknowledge: the vector", {0x00}, [&](Machine &m) { interrupt(m); m.cpu.regs.IM = 2; }, 0x1234},
+  };
+  for (const LatchCase &test : cases) {
     SCOPED_TRACE(test.name);
     Machine machine(test.code, 0x1000);
-    machine.cpu.regs.HL.w = 0x2000;
+    machine.cpu.regs.AF.w = 0x1100;
+    machine.cpu.regs.BC.w = 0x2233;
+    machine.cpu.regs.DE.w = 0x4455;
+    machine.cpu.regs.HL.w = 0x6677;
     machine.cpu.regs.IX.w = 0x4000;
+    machine.cpu.regs.IY.w = 0x5000;
+    machine.cpu.regs.WZ.w = 0x7777;
     test.setup(machine);
     machine.Step();
-    EXPECT_EQ(machine.cpu.regs.AF.w, test.af) << std::hex << machine.cpu.regs.AF.w;
+    EXPECT_EQ(machine.cpu.regs.WZ.w, test.wz) << std::hex << machine.cpu.regs.WZ.w;
   }
 }
 
@@ -362,7 +499,7 @@ TEST(Z80Interrupts, AcknowledgeRules) {
   };
   const InterruptCase cases[] = {
       {"EI; DI takes nothing in between", {0xFB, 0xF3, 0x00}, im1_disabled, 3, 0x1003, 0, 0, 0},
-      {"EI alone does not open yet", {0xFB, 0x00}, im1_disabled, 1, 0x1001, 0, 0, 0},
+      {"EI alone takes nothing yet", {0xFB, 0x00}, im1_disabled, 1, 0x1001, 0, 0, 0},
       {"EI; NOP takes it after the NOP", {0xFB, 0x00, 0x00}, im1_disabled, 2, 0x0038, 1, 20, 0x1002},
       {"IM 1 after NOP costs 20", {0x00}, im1_enabled, 1, 0x0038, 1, 20, 0x1001},
       {"IM 1 after INC BC costs 16", {0x03}, im1_enabled, 1, 0x0038, 1, 16, 0x1001},
@@ -386,6 +523,37 @@ TEST(Z80Interrupts, AcknowledgeRules) {
     EXPECT_EQ(machine.cpu.regs.IFF1, 0);
     EXPECT_EQ(machine.cpu.regs.IFF2, 0);
     EXPECT_EQ(machine.cpu.regs.int_pending, 0);
+  }
+}
+
+// EI opens both flip-flops at once; only the acceptance waits for the instruction after it. The flip-flops alone
+// carry that state, so a machine restored from them between EI and that instruction behaves the same.
+TEST(Z80Interrupts, EiOpensTheFlipFlopsAtOnce) {
+  const std::vector<uint8_t> code = {0xFB, 0xED, 0x57, 0x00};  // EI; LD A,I; NOP
+  Machine machine(code, 0x1000);
+  machine.cpu.regs.IM = 1;
+  machine.cpu.regs.int_pending = 1;
+  machine.Step();
+  EXPECT_EQ(machine.cpu.regs.IFF1, 4);
+  EXPECT_EQ(machine.cpu.regs.IFF2, 4);
+  EXPECT_EQ(machine.cpu.regs.PC.w, 0x1001);
+
+  // What a snapshot keeps of the processor, loaded into a machine that has just been reset.
+  Machine restored(code, 0x1000);
+  const Z80Registers saved = machine.cpu.regs;
+  for (Machine *m : {&machine, &restored}) {
+    SCOPED_TRACE(m == &machine ? "running on" : "restored");
+    if (m == &restored) {
+      m->cpu.regs.PC = saved.PC;
+      m->cpu.regs.IFF1 = saved.IFF1;
+      m->cpu.regs.IFF2 = saved.IFF2;
+      m->cpu.regs.IM = saved.IM;
+      m->cpu.regs.int_pending = saved.int_pending;
+    }
+    m->Step();
+    EXPECT_EQ(m->cpu.regs.AF.b.l & 0x04, 0x04);    // LD A,I saw IFF2 on
+    EXPECT_EQ(m->cpu.regs.PC.w, 0x0038);           // and the interrupt was taken after it
+    EXPECT_EQ(m->StackTop(), 0x1003);
   }
 }
 

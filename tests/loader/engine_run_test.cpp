@@ -27,7 +27,7 @@ namespace {
 
 enum { CAPRICE_ENGINE = 8 };
 
-void PostKeyRelease(SDLKey key) { engine_post_key_release(key); }
+void PostKeyRelease(SDLKey key) { engine_post_key_release(key, KMOD_NONE); }
 
 // Watches a run of the engine: unthrottles it, notes whether the loader was hidden, waits for the title screen,
 // takes a screenshot there and quits. A run that never gets there quits after 3000 frames.
