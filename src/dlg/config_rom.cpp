@@ -32,6 +32,8 @@ wxString WriteBuiltin(const wxString &value, const wxString &folder) {
   ResourceBytes bytes;
   if (folder.empty() || !FindFileResource(std::string(value.utf8_str()), &bytes) || bytes.size > 32768) return wxString();
   const wxString path = wxFileName(folder, value.Mid(1, value.length() - 2)).GetFullPath();
+  // A program that has not run yet may have no ROM folder.
+  if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return wxString();
   wxFile file;
   if (!file.Create(path, true) || file.Write(bytes.data, bytes.size) != bytes.size || !file.Close()) {
     wxRemoveFile(path);

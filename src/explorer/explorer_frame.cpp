@@ -4,6 +4,7 @@
 
 #include <wx/stockitem.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/editlbox.h>
 #include <wx/filedlg.h>
@@ -715,6 +716,11 @@ bool CExplorerFrame::SelectedGameHasSnapshot() {
 void CExplorerFrame::RunSelectedGame(int kind, bool disc_only) {
   const SelectHint hint = m_list->GetSelectedHint();
   if (hint.IsEmpty()) return;
+  KestromModule *module = GetKestromModule();
+  if (module && module->Settings().clipboard_title && wxTheClipboard->Open()) {
+    wxTheClipboard->SetData(new wxTextDataObject(hint.title));
+    wxTheClipboard->Close();
+  }
   if (!m_run.StartGame(this, m_archive.get(), m_resources.get(), hint, kind, disc_only, m_driver)) return;
   GameEntry entry;
   entry.key = hint.shortname;

@@ -20,6 +20,14 @@ TEST(AboutBox, ShowsThePictureAndFourPagesOutsideTheDebugMode) {
   ASSERT_NE(picture, nullptr);
   EXPECT_TRUE(picture->GetBitmap().IsOk());
   EXPECT_NE(dialog.FindWindow("app")->GetLabel().Find(about.version), wxNOT_FOUND);
+  if (getenv("KESTROM_TEST_SCREENSHOTS")) {
+    dialog.Show();
+    for (size_t page = 0; page < pages->GetPageCount(); ++page) {
+      pages->SetSelection(page);
+      Settle();
+      test_support::SaveScreenshot("about-" + std::to_string(page));
+    }
+  }
 
   CAboutDialog debug(Frame(), about, true);
   ASSERT_EQ(debug.Notebook()->GetPageCount(), 5u);

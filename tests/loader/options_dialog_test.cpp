@@ -84,6 +84,15 @@ TEST_F(OptionsDialog, PagesFollowTheDriverOrderWithTheirRomPages) {
   ASSERT_NE(dialog.EmulatorPage(INDEX_WINAPE), nullptr);
   EXPECT_EQ(dialog.EmulatorPage(INDEX_WINAPE)->RomPage()->TitleText(), "WinAPE - Roms");
   EXPECT_FALSE(dialog.Book()->IsModified());
+  // On request, a picture of every page for looking at by hand.
+  if (getenv("KESTROM_TEST_SCREENSHOTS")) {
+    dialog.Show();
+    for (size_t page = 0; page < dialog.Book()->GetPageCount(); ++page) {
+      dialog.Book()->SetSelection(page);
+      Settle();
+      test_support::SaveScreenshot("options-" + std::to_string(page));
+    }
+  }
 }
 
 TEST_F(OptionsDialog, TheRequestedEmulatorIsShownThenTheLastPage) {
