@@ -82,7 +82,7 @@ class KestromArchive {
   // The path given to Open and the file system it lies in (null: the library's root).
   const wxString &GetLocation() const { return m_location; }
   FS_HANDLE *GetParent() const { return m_parent; }
-  // The location's file name without its folder and extension.
+  // The location's file name without its folder and extension (a folder keeps its whole name).
   wxString GetName() const;
   // True when the package is one gzip-compressed file.
   bool IsGzip() const;
@@ -115,7 +115,8 @@ class CxKestromArchive : public KestromArchive {
   bool LookupGame(const wxString &key, wxString *title, wxString *type);
 
  private:
-  FS_HANDLE *m_memory = nullptr;  // copies of the table files
+  FS_HANDLE *m_memory = nullptr;  // the table files, in memory
+  std::unique_ptr<unsigned char[]> m_table_bytes;  // the table file, read by m_memory in place
   DBF_IO m_io{};                  // the table's streams in m_memory
   std::unique_ptr<wxDBase> m_table;
   std::unordered_map<std::wstring, int> m_short_names;  // upper-cased SHORTNAME -> first record

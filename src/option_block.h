@@ -59,6 +59,8 @@ std::array<wxColour, 3> SchemeColours(int colour_mode, const std::array<wxColour
 long ColourValue(const wxColour &colour);
 wxColour ColourFromValue(long value);
 
+// Reads the option block. The in-process engines get the per-user data folder as their path; it is
+// created only when `create_data_folder`.
 void LoadOptionBlock(wxConfigBase *config, OptionBlock *options, const std::vector<DriverSettingsKey> &drivers,
-                     const wxString &application_name);
+                     const wxString &application_name, bool create_data_folder);
 void SaveOptionBlock(wxConfigBase *config, const OptionBlock &options, const std::vector<DriverSettingsKey> &drivers);

@@ -33,10 +33,6 @@
 
 namespace {
 
-enum {
-  STR_VERSION = 15, STR_ABOUT_PAGES = 60, STR_TRANSLATION = 61, STR_TRANSLATOR = 62, STR_BUILD = 63, STR_BUILT = 64,
-  STR_INSTANCE = 66, STR_INSTALLED = 67, STR_FILE_SIZE = 68, STR_ROADMAP = 69, STR_SESSION_TIME = 70, STR_LOCALE = 71,
-};
 const int kInformationItem = 2, kVersionsItem = 3;
 const char kNoClipOption[] = "msw.window.no-clip-children";
 
@@ -115,35 +111,35 @@ AboutInformation ReadAboutInformation() {
 std::vector<wxString> InformationLines(const AboutInformation &about) {
   std::vector<wxString> lines;
   const wxString program = wxStandardPaths::Get().GetExecutablePath();
-  lines.push_back(Line(STR_INSTANCE, program));
+  lines.push_back(Line(STR_ABOUT_INSTANCE, program));
   wxDateTime created;
   if (wxFileName(program).GetTimes(nullptr, nullptr, &created) && created.IsValid())
-    lines.push_back(Line(STR_INSTALLED, created.Format()));
+    lines.push_back(Line(STR_ABOUT_INSTALLED, created.Format()));
   const long long linked = host::ProgramLinkTime();
-  lines.push_back(Line(STR_BUILT, linked ? wxDateTime(static_cast<time_t>(linked)).Format() : wxString()));
+  lines.push_back(Line(STR_ABOUT_BUILT, linked ? wxDateTime(static_cast<time_t>(linked)).Format() : wxString()));
   const wxULongLong size = wxFileName::GetSize(program);
-  lines.push_back(wxString::Format("%s:\t%s %s", GetString(STR_FILE_SIZE, false),
+  lines.push_back(wxString::Format("%s:\t%s %s", GetString(STR_ABOUT_FILE_SIZE, false),
                                    wxNumberFormatter::ToString(static_cast<double>(size.GetValue()), 0),
                                    wxString::Format(_("(%s in memory)"),
                                                     wxNumberFormatter::ToString(
                                                         static_cast<double>(host::ProgramImageSize()), 0))));
   KestromModule *module = GetKestromModule();
   if (module && module->StartTime().IsValid())
-    lines.push_back(Line(STR_SESSION_TIME, (wxDateTime::Now() - module->StartTime()).Format("%H:%M:%S")));
+    lines.push_back(Line(STR_ABOUT_SESSION_TIME, (wxDateTime::Now() - module->StartTime()).Format("%H:%M:%S")));
 #ifdef NDEBUG
-  lines.push_back(wxString::Format("%s:\tUnicode,Release", GetString(STR_BUILD, false)));
+  lines.push_back(wxString::Format("%s:\tUnicode,Release", GetString(STR_ABOUT_BUILD, false)));
 #else
-  lines.push_back(wxString::Format("%s:\tUnicode,Debug", GetString(STR_BUILD, false)));
+  lines.push_back(wxString::Format("%s:\tUnicode,Debug", GetString(STR_ABOUT_BUILD, false)));
 #endif
   wxLocale *locale = module ? module->Locale() : wxGetLocale();
-  lines.push_back(Line(STR_LOCALE, locale ? locale->GetCanonicalName() : wxString("C")));
+  lines.push_back(Line(STR_ABOUT_LOCALE, locale ? locale->GetCanonicalName() : wxString("C")));
   if (!about.credit.empty()) {
-    lines.push_back(wxString::Format("%s:\t%s %s", GetString(STR_TRANSLATION, false), CreditItem(about.credit, 0),
+    lines.push_back(wxString::Format("%s:\t%s %s", GetString(STR_ABOUT_TRANSLATION, false), CreditItem(about.credit, 0),
                                      CreditItem(about.credit, 2)));
-    lines.push_back(Line(STR_TRANSLATOR, CreditItem(about.credit, 1)));
+    lines.push_back(Line(STR_ABOUT_TRANSLATOR, CreditItem(about.credit, 1)));
   }
   lines.push_back(wxString());
-  lines.push_back(GetString(STR_ROADMAP, false));
+  lines.push_back(GetString(STR_ABOUT_ROADMAP, false));
   lines.push_back(wxString::Format("V3.0:\t%s", _("disc images edited in the explorer, and collections merged")));
   return lines;
 }

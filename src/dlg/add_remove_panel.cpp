@@ -8,10 +8,6 @@
 
 #include "src/string_table.h"
 
-namespace {
-const int kStringColumns = 28;
-}
-
 const std::vector<int> &DefaultGameColumns() {
   static const std::vector<int> kDefault = {GC_TITLE, GC_YEAR, GC_TYPE, GC_COMPANY, GC_LANGUAGE, GC_MAP};
   return kDefault;
@@ -77,7 +73,7 @@ void CAddRemovePanelImpl::Fill(int available_choice, int selection_choice) {
   if (!m_available || !m_selection) return;
   auto fill = [](wxListBox *list, const std::vector<int> &columns, int choice) {
     wxArrayString titles;
-    for (int column : columns) titles.push_back(GetString(kStringColumns, false, column));
+    for (int column : columns) titles.push_back(GetString(STR_GAME_COLUMNS, false, column));
     list->Set(titles);
     if (choice >= 0 && choice < static_cast<int>(titles.size())) list->SetSelection(choice);
   };

@@ -16,8 +16,6 @@
 
 namespace {
 
-enum { STR_COLOUR_ITEMS = 38, STR_COLOUR_SCHEMES = 39, STR_FONT_CHOICES = 40 };
-enum { kWidgetChooseColour = 16, kWidgetChooseFont = 17 };
 // Items of the string tables offered by the combo boxes ("B/W" and "Small" are not).
 const int kSchemeItems[] = {0, 1, 3, 4};
 const int kFontItems[] = {0, 1, 3};
@@ -111,7 +109,7 @@ void CFontPanel::OnBrowse() {
   wxFontData data;
   data.SetInitialFont(m_current);
   wxFontDialog dialog(this, data);
-  dialog.SetTitle(GetWidgetString(kWidgetChooseFont, false));
+  dialog.SetTitle(GetWidgetString(WSTR_CHOOSE_FONT, false));
   if (dialog.ShowModal() == wxID_OK) ChooseCustom(dialog.GetFontData().GetChosenFont());
 }
 
@@ -122,14 +120,14 @@ CColorPanel::CColorPanel(wxWindow *parent, std::function<void()> changed) : m_ch
   m_scheme = XRCCTRL(*this, "combo0", wxComboBox);
   m_items = XRCCTRL(*this, "combo1", wxBitmapComboBox);
   m_preview = XRCCTRL(*this, "text", wxStaticText);
-  Translate(m_scheme, STR_COLOUR_SCHEMES, kSchemeItems, std::size(kSchemeItems));
+  Translate(m_scheme, STR_COLOR_SCHEMES, kSchemeItems, std::size(kSchemeItems));
   if (m_items) {
     for (unsigned item = 0; item < m_items->GetCount(); ++item)
-      m_items->SetString(item, GetString(STR_COLOUR_ITEMS, false, static_cast<int>(item)));
+      m_items->SetString(item, GetString(STR_COLOR_NAMES, false, static_cast<int>(item)));
   }
   if (m_preview) {
-    m_preview->SetLabel(GetString(STR_COLOUR_ITEMS, false, 0));
-    m_preview->SetToolTip(GetString(STR_COLOUR_ITEMS, false, 0));
+    m_preview->SetLabel(GetString(STR_COLOR_NAMES, false, 0));
+    m_preview->SetToolTip(GetString(STR_COLOR_NAMES, false, 0));
   }
   if (m_scheme) m_scheme->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent &) { ChooseMode(m_scheme->GetSelection()); });
   if (wxWindow *browse = FindWindow("browse")) browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { OnBrowse(); });
@@ -184,6 +182,6 @@ void CColorPanel::OnBrowse() {
   wxColourData data;
   data.SetColour(Colours()[static_cast<size_t>(item)]);
   wxColourDialog dialog(this, &data);
-  dialog.SetTitle(GetWidgetString(kWidgetChooseColour, false));
+  dialog.SetTitle(GetWidgetString(WSTR_CHOOSE_COLOUR, false));
   if (dialog.ShowModal() == wxID_OK) ChooseColour(dialog.GetColourData().GetColour());
 }

@@ -116,13 +116,13 @@ void CConfigEmu::LayoutFor(const EmulatorDriver *driver) {
   if (m_keyboard) {
     for (int language = 0; language < 4; ++language) {
       if (!driver->keyboard[language]) continue;
-      m_keyboard->Append(GetString(STR_KEYBOARD_CHOICES, false, language));
+      m_keyboard->Append(GetString(STR_LANGUAGES, false, language));
       m_keyboards.push_back(language);
     }
   }
   if (m_video) {
     for (int choice = 0; choice < 4 && driver->video[choice]; ++choice)
-      m_video->Append(GetString(STR_VIDEO_CHOICES, false, choice));
+      m_video->Append(GetString(STR_RESOLUTIONS, false, choice));
   }
   if (m_colour_scheme) {
     // The items of the resource, translated.
@@ -321,7 +321,7 @@ bool StorePage(wxWindow *window, CConfigEmu *page, OptionBlock *options, bool qu
   if (ok && roms) ok = ExchangeRoms(window, EXCHANGE_STORE, roms, *shell, v.enabled);
   if (!v.enabled) ok = true;
   if (!ok && !quiet)
-    ShowMessageBox(GetString(STR_FILE_PROBLEMS, true, 0), wxString(), wxOK | wxICON_ERROR, window);
+    ShowMessageBox(GetString(STR_UPDATE_ERRORS, true, 0), wxString(), wxOK | wxICON_ERROR, window);
   if (ok) page->SetModified(false);
   return ok;
 }

@@ -18,8 +18,6 @@
 
 namespace {
 
-enum { STR_SKIN_CHOICES = 30, STR_IMAGE_FILES = 49, STR_BAD_IMAGE_TEXT = 77 };
-
 bool LoadsAsPicture(const wxString &path) {
   if (path.empty()) return false;
   wxLogNull quiet;
@@ -91,7 +89,7 @@ void CConfig1::Fill(const OptionBlock &options, const wxFont &font) {
 bool CConfig1::Take(OptionBlock *options, wxFont *font) {
   const int skin = SkinChoice();
   if (skin == SKIN_FILE && !LoadsAsPicture(m_skin->GetString(SKIN_FILE))) {
-    ShowMessageBox(GetString(STR_BAD_IMAGE_TEXT), wxString(), wxOK | wxICON_ERROR, this);
+    ShowMessageBox(GetString(STR_BAD_IMAGE), wxString(), wxOK | wxICON_ERROR, this);
     m_skin->SetFocus();
     return false;
   }
@@ -119,7 +117,7 @@ void CConfig1::SetSkinFile(const wxString &path) {
 
 bool CConfig1::ChooseSkinFile(const wxString &path) {
   if (!LoadsAsPicture(path)) {
-    ShowMessageBox(GetString(STR_BAD_IMAGE_TEXT), wxString(), wxOK | wxICON_ERROR, this);
+    ShowMessageBox(GetString(STR_BAD_IMAGE), wxString(), wxOK | wxICON_ERROR, this);
     return false;
   }
   SetSkinFile(path);
@@ -140,7 +138,7 @@ void CConfig1::OnSkinChoice() {
 // The chooser opens again after a file that is not a picture; cancelling keeps the previous choice.
 void CConfig1::BrowseSkin() {
   if (!m_skin) return;
-  const wxString filter = wxString::Format("%s (*.*)|*.*", GetString(STR_IMAGE_FILES, false));
+  const wxString filter = wxString::Format("%s (*.*)|*.*", GetString(STR_FILTER_IMAGES, false));
   while (!IsUnattended()) {
     const wxString current = m_skin->GetCount() > SKIN_FILE ? m_skin->GetString(SKIN_FILE) : wxString();
     wxFileDialog dialog(this, wxFileSelectorPromptStr, wxPathOnly(current), wxFileNameFromPath(current), filter,

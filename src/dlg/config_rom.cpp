@@ -141,7 +141,7 @@ void CConfigRom::OnOpen() {
   if (slot < 0 || IsUnattended()) return;
   const wxFileName current(IsBuiltin(RowValue(slot)) ? wxString() : RowValue(slot));
   wxFileDialog dialog(this, wxFileSelectorPromptStr, current.GetPath(), current.GetFullName(),
-                      wxString::Format("%s (*.rom)|*.rom", GetString(STR_ROM_FILES, false)),
+                      wxString::Format("%s (*.rom)|*.rom", GetString(STR_FILTER_ROMS, false)),
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return;
   SetRow(slot, dialog.GetPath(), true);
@@ -225,7 +225,7 @@ bool ShowRomDialog(wxWindow *parent, CConfigEmu *page, OptionBlock *options) {
     const bool enabled = page->Values().enabled;
     if (!roms->TakeValues(enabled)) return;
     if (roms->IsModified() && !ExchangeRoms(&dialog, EXCHANGE_STORE, roms, shell, enabled) && enabled) {
-      ShowMessageBox(GetString(STR_FILE_PROBLEMS, true, 0), wxString(), wxOK | wxICON_ERROR, &dialog);
+      ShowMessageBox(GetString(STR_UPDATE_ERRORS, true, 0), wxString(), wxOK | wxICON_ERROR, &dialog);
       return;
     }
     event.Skip();

@@ -19,7 +19,6 @@
 
 namespace {
 
-enum { STR_OPTIONS = 19, STR_INTERNAL_PAGE = 45 };
 
 // The page selected when the dialog last closed, until the program ends.
 int g_last_page = 0;
@@ -84,7 +83,7 @@ void COptionsDialog::AddPages(int emulator) {
     m_emulators.push_back(page);
     if (page->IsInternal()) {
       if (internal_node == wxNOT_FOUND) {
-        book->AddPage(new wxPanel(book), GetString(STR_INTERNAL_PAGE, false));
+        book->AddPage(new wxPanel(book), GetString(STR_INTERNAL_CAPTION, false));
         internal_node = static_cast<int>(book->GetPageCount()) - 1;
       }
       book->AddSubPage(page, page->Title());

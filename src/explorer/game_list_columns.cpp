@@ -6,10 +6,6 @@
 
 #include "src/string_table.h"
 
-namespace {
-const int kStringFilter = 7;
-}
-
 std::vector<int> ParseNumberList(const wxString &text, int limit) {
   std::vector<int> numbers;
   wxStringTokenizer items(text, ",");
@@ -69,6 +65,6 @@ bool OpensQuickSearch(int code, bool control_or_alt) {
 
 wxString GameListStatusText(int selected, unsigned int count, bool filtered) {
   wxString text = selected >= 0 ? wxString::Format("%d/%u", selected + 1, count) : wxString::Format("-/%u", count);
-  if (filtered) text += " " + GetString(kStringFilter, false);
+  if (filtered) text += " " + GetString(STR_FILTER, false);
   return text;
 }

@@ -42,8 +42,8 @@ bool ApplyDrives(wxWindow *parent, CEmuShell &shell, const wxString (&drives)[2]
     wxString profile;
     if (shell.GetProfilePath(&profile) && !profile.empty()) {
       const int reason = wxFileName::FileExists(profile) ? 0 : 1;  // "File is read-only", "File not found"
-      ShowRunError(parent, wxString::Format(GetString(STR_FILE_PROBLEMS, true, 2), profile,
-                                            GetString(STR_FILE_PROBLEMS, true, reason)));
+      ShowRunError(parent, wxString::Format(GetString(STR_UPDATE_ERRORS, true, 2), profile,
+                                            GetString(STR_UPDATE_ERRORS, true, reason)));
     } else {
       ShowRunError(parent, wxString::Format(GetString(STR_FAILED_SET_DRIVE), drives[drive]));
     }

@@ -15,6 +15,7 @@
 #include "code/wx/window_position.h"
 #include "platform/version_info.h"
 #include "src/art.h"
+#include "src/command_ids.h"
 #include "src/kestrom_module.h"
 #include "src/loader/run_page.h"
 #include "src/string_table.h"
@@ -24,7 +25,7 @@ namespace {
 const char kWindowName[] = "Settings";
 enum { PAGE_RUN = 0, PAGE_TOOLS = 1 };
 
-int EmulatorCommand(int position) { return XRCID(wxString::Format("emulator%d", position).c_str()); }
+int EmulatorCommand(int position) { return CommandId(kEmulatorCommands, position); }
 
 // The display name of a position: "Internal <name>" for the engines inside the program, "Explorer" for the
 // separator's position.
@@ -52,14 +53,14 @@ bool CLoaderFrame::Create(wxDocManager *manager, bool show_tools_page, bool remo
   if (!m_notebook || !m_title || !run_page) return false;
 
   for (size_t page = 0; page < 2 && page < m_notebook->GetPageCount(); ++page)
-    m_notebook->SetPageText(page, GetString(STR_TABS, false, static_cast<int>(page)));
+    m_notebook->SetPageText(page, GetString(STR_LOADER_TABS, false, static_cast<int>(page)));
   SetTitle(wxTheApp->GetAppName());
   BuildMenus();
   BuildToolBar();
   m_run_page = std::make_unique<CRunPage>(this, run_page, m_title);
   LoadSettings();
   m_notebook->SetSelection(show_tools_page ? PAGE_TOOLS : PAGE_RUN);
-  PushFullScreenHandler(XRCID("fullscreen"));
+  PushFullScreenHandler(CommandId(kCommandFullScreen));
   InstallAccelerators();
   BindCommands();
   Bind(wxEVT_CLOSE_WINDOW, &CLoaderFrame::OnClose, this);
@@ -71,17 +72,17 @@ void CLoaderFrame::BuildMenus() {
   if (!bar) return;
   const wxString website = wxString::FromUTF8(host::ProgramVersion().website);
   const wxString name = wxTheApp->GetAppDisplayName();
-  if (wxMenuItem *item = bar->FindItem(XRCID("help_website"))) {
+  if (wxMenuItem *item = bar->FindItem(CommandId(kCommandHelpWebsite))) {
     item->SetItemLabel(wxString::Format(item->GetItemLabel(), name));
     item->SetHelp(website);
   }
-  if (wxMenuItem *item = bar->FindItem(XRCID("help_update"))) item->SetHelp(wxString::Format(item->GetHelp(), name));
-  if (wxMenuItem *item = bar->FindItem(XRCID("help_changelog"))) item->SetHelp(website + "/changelog");
+  if (wxMenuItem *item = bar->FindItem(CommandId(kCommandHelpUpdate))) item->SetHelp(wxString::Format(item->GetHelp(), name));
+  if (wxMenuItem *item = bar->FindItem(CommandId(kCommandHelpChangelog))) item->SetHelp(website + "/changelog");
   for (int position = 0; position < EMU_DISPLAY_COUNT; ++position)
     if (wxMenuItem *item = bar->FindItem(EmulatorCommand(position))) item->SetItemLabel(PositionName(position));
   const wxString pages[] = {"page_run", "page_tools"};
   for (int page = 0; page < 2; ++page)
-    if (wxMenuItem *item = bar->FindItem(XRCID(pages[page].c_str()))) item->SetItemLabel(GetString(STR_TABS, true, page));
+    if (wxMenuItem *item = bar->FindItem(XRCID(pages[page].c_str()))) item->SetItemLabel(GetString(STR_LOADER_TABS, true, page));
   // The art provider's pictures beside the commands that have one.
   for (const auto &[command, picture] : GetKestromModule()->Art()) {
     wxMenuItem *item = bar->FindItem(command);
@@ -114,7 +115,7 @@ void CLoaderFrame::InstallAccelerators() {
   std::vector<wxAcceleratorEntry> entries;
   for (int position = 0; position < EMU_DISPLAY_COUNT; ++position)
     entries.emplace_back(wxACCEL_NORMAL, kPositionKeys[position], EmulatorCommand(position));
-  entries.emplace_back(wxACCEL_NORMAL, WXK_F11, XRCID("fullscreen"));
+  entries.emplace_back(wxACCEL_NORMAL, WXK_F11, CommandId(kCommandFullScreen));
   const struct {
     int flags, key, command;
   } kStandard[] = {

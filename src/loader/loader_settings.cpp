@@ -84,8 +84,8 @@ wxString DriveFileFilter() {
     wxString label, patterns;
   };
   const Entry entries[] = {
-      {GetString(STR_FILTER_CPM_IMAGES, false), "*.dsk;*.dsk.gz"},
-      {GetString(STR_FILTER_ZIPPED_IMAGES, false), "*.zip"},
+      {GetString(STR_FILTER_DISC_IMAGES, false), "*.dsk;*.dsk.gz"},
+      {GetString(STR_FILTER_ZIPPED_DISC_IMAGES, false), "*.zip"},
       {wxGetTranslation(ArchiveKindName(ARCHIVE_COLLECTION)), "kestrom.dbf"},
       {GetString(STR_FILTER_SNAPSHOTS, false), "*.sna;*.sna.gz"},
       {GetString(STR_FILTER_PCW_SNAPSHOTS, false), "*.pcw"},

@@ -19,8 +19,6 @@
 
 namespace {
 
-enum { STR_DIR_COLUMNS = 33 };
-
 void FillTwoColumns(wxListCtrl *list, const InfoRows &rows) {
   if (!list) return;
   list->ClearAll();
@@ -130,7 +128,7 @@ void CPickPanel::FillRunPage(const PickContent &content, const BasicKeywords &ke
       wxString name = m_notebook->GetPage(index)->GetName();
       if (name == "page_type") name = "page_run";
       for (int label = 0; label < 4; ++label)
-        if (name == kPages[label]) m_notebook->SetPageText(index, GetString(STR_TABS, false, kLabels[label]));
+        if (name == kPages[label]) m_notebook->SetPageText(index, GetString(STR_LOADER_TABS, false, kLabels[label]));
     }
   }
   const wxArrayString programs = ProgramFiles(content.files);
@@ -170,7 +168,7 @@ void CPickPanel::FillLists(const PickContent &content) {
   FillTwoColumns(dynamic_cast<wxListCtrl *>(FindWindow("list_keyboard")), SplitAtTabs(content.help));
   if (auto *shots = dynamic_cast<wxListCtrl *>(FindWindow("list_screenshot"))) {
     shots->ClearAll();
-    shots->InsertColumn(0, GetString(20, false));
+    shots->InsertColumn(0, GetString(STR_SCREENSHOT, false));
     for (const wxString &shot : content.screenshots) shots->InsertItem(shots->GetItemCount(), shot);
     shots->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
   }

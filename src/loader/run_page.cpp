@@ -35,7 +35,6 @@
 
 namespace {
 
-enum { STR_GAME_COLUMNS = 28, STR_FILE_COLUMNS = 29 };
 enum { TAB_RUN = 0, TAB_PICK = 2, TAB_DRIVE = 4 };
 const char kVantor[] = "Vantor";
 
@@ -128,9 +127,9 @@ CRunPage::CRunPage(wxFrame *frame, wxPanel *page, wxStaticText *title) : m_frame
   m_pick->Hide();
   if (wxSizer *sizer = page->GetSizer()) sizer->Insert(3, m_pick, 1, wxEXPAND | wxALL, 5);
 
-  if (wxButton *go = dynamic_cast<wxButton *>(page->FindWindow(wxID_FORWARD))) go->SetLabel(GetString(STR_GO_BACK, true, 0));
+  if (wxButton *go = dynamic_cast<wxButton *>(page->FindWindow(wxID_FORWARD))) go->SetLabel(GetString(STR_TOOLS_BUTTONS, true, 0));
   if (wxButton *back = dynamic_cast<wxButton *>(page->FindWindow(wxID_BACKWARD)))
-    back->SetLabel(GetString(STR_GO_BACK, true, 1));
+    back->SetLabel(GetString(STR_TOOLS_BUTTONS, true, 1));
   SetLargeIcons(false);
   BindEvents();
   SelectPosition(0);
@@ -304,10 +303,10 @@ void CRunPage::ShowEmulatorInfo() {
   list->InsertColumn(0, wxString());
   list->InsertColumn(1, wxString());
   for (const EmuInfoRow &row : EmuInformationList(driver, executable.ToStdWstring())) {
-    wxString label = GetString(STR_EMULATOR_INFO, false, row.label);
+    wxString label = GetString(STR_INFO_LABELS, false, row.label);
     if (row.label == INFO_DRIVE) label = wxString::Format(label, row.drive_letter);
     wxString value = row.text;
-    if (row.kind == INFO_YES_NO) value = GetString(18, false, row.choice);
+    if (row.kind == INFO_YES_NO) value = GetString(STR_YES_NO, false, row.choice);
     if (row.kind == INFO_PROFILE_KIND) value = GetString(STR_PROFILE_KINDS, false, row.choice);
     const long item = list->InsertItem(list->GetItemCount(), label);
     list->SetItem(item, 1, value);
@@ -357,10 +356,10 @@ void CRunPage::ShowState() {
   for (int drive = 0; drive < 2; ++drive)
     if (m_drives[drive]->list) m_drives[drive]->list->Show(state == WIZARD_LIST_A + drive);
   m_pick->Show(state == WIZARD_PICK || state == WIZARD_ENGINE);
-  if (state == WIZARD_MAIN) SetTitleLine(GetString(STR_TABS, false, TAB_RUN));
+  if (state == WIZARD_MAIN) SetTitleLine(GetString(STR_LOADER_TABS, false, TAB_RUN));
   else if (state == WIZARD_LIST_A || state == WIZARD_LIST_B)
-    SetTitleLine(wxString::Format(GetString(STR_TABS, false, TAB_DRIVE), state == WIZARD_LIST_A ? 'A' : 'B'));
-  else SetTitleLine(GetString(STR_TABS, false, TAB_PICK));
+    SetTitleLine(wxString::Format(GetString(STR_LOADER_TABS, false, TAB_DRIVE), state == WIZARD_LIST_A ? 'A' : 'B'));
+  else SetTitleLine(GetString(STR_LOADER_TABS, false, TAB_PICK));
   UpdateControls();
   m_page->Layout();
 }
@@ -612,8 +611,8 @@ void CRunPage::GameInformation(PickContent *content) const {
   }
   if (content->game.empty())
     content->game = GameNameFromFile(content->program.empty() ? wxFileName(a.location).GetName() : content->program);
-  info.emplace_back(GetString(STR_FILE_COLUMNS, false, 7), a.location);
-  if (a.kind != ARCHIVE_UNKNOWN) info.emplace_back(GetString(STR_FILE_COLUMNS, false, 11), KindName(a.kind));
+  info.emplace_back(GetString(STR_IMAGE_COLUMNS, false, 7), a.location);
+  if (a.kind != ARCHIVE_UNKNOWN) info.emplace_back(GetString(STR_IMAGE_COLUMNS, false, 11), KindName(a.kind));
 }
 
 void CRunPage::PickStep() {

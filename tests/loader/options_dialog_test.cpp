@@ -157,7 +157,7 @@ TEST_F(OptionsDialog, AppearanceAndFoldersSurviveARestart) {
   wxConfigBase *config = wxConfigBase::Get();
   SaveOptionBlock(config, Module().Settings(), Module().DriverKeys());
   OptionBlock read;
-  LoadOptionBlock(config, &read, Module().DriverKeys(), wxTheApp->GetAppName());
+  LoadOptionBlock(config, &read, Module().DriverKeys(), wxTheApp->GetAppName(), false);
   EXPECT_EQ(read.maps.folder, Utf8(maps));
   EXPECT_TRUE(read.maps.enabled);
   EXPECT_FALSE(read.screenshots.enabled) << "an empty folder is not enabled";
