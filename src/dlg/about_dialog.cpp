@@ -156,7 +156,9 @@ void wxNotebook_About::AddHtmlPage(const wxString &html, const wxString &file) {
     if (file.empty()) {
       view->SetPage(html);
     } else {
-      wxMemoryFSHandler::AddFile(file, html);
+      // As UTF-8 bytes with their character set named: the text form keeps only Latin-1 pages.
+      const wxScopedCharBuffer bytes = html.utf8_str();
+      wxMemoryFSHandler::AddFileWithMimeType(file, bytes.data(), bytes.length(), "text/html; charset=utf-8");
       view->LoadPage("memory:" + file);
       wxMemoryFSHandler::RemoveFile(file);
     }

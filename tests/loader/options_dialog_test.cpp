@@ -247,8 +247,7 @@ TEST_F(OptionsDialog, ABuiltInRomGivenToWinApeBecomesAFileOfItsRomFolder) {
   EXPECT_TRUE(again.EmulatorPage(INDEX_WINAPE)->RomPage()->IsTicked(6));
 }
 
-// Disabled: the modal dialog opened from the explorer is not closed by the test yet and the run stalls.
-TEST_F(OptionsDialog, DISABLED_TheExplorerOpensItFromItsMenuAndStatusBar) {
+TEST_F(OptionsDialog, TheExplorerOpensItFromItsMenuAndStatusBar) {
   CollectionGeneratorOptions generated;
   generated.games = 2;
   std::string error;
@@ -258,33 +257,34 @@ TEST_F(OptionsDialog, DISABLED_TheExplorerOpensItFromItsMenuAndStatusBar) {
   ASSERT_NE(explorer, nullptr);
   explorer->Show();
   Settle();
-  // Each command opens the modal dialog; a timer reads it and closes it with Cancel.
+  // Each command opens the modal dialog; a timer reads its current page and closes it with Cancel. The page
+  // goes with the dialog, so only what it showed is kept: -1 for no dialog, -2 for a page of no emulator.
   auto open = [&](const std::function<void()> &command) {
-    wxWindow *shown = nullptr;
+    int shown = -1;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
       for (wxWindow *window : wxTopLevelWindows)
         if (auto *dialog = dynamic_cast<COptionsDialog *>(window); dialog && dialog->IsModal()) {
-          shown = dialog->Book()->GetCurrentPage();
-          dialog->EndModal(wxID_CANCEL);
+          auto *emulator = dynamic_cast<CConfigEmu *>(dialog->Book()->GetCurrentPage());
+          shown = emulator ? emulator->Index() : -2;
           timer.Stop();
+          dialog->EndModal(wxID_CANCEL);
         }
     });
     timer.Start(50);
-    command();
+    std::string said = Messages(command);
     timer.Stop();
+    EXPECT_TRUE(said.empty()) << said;
     return shown;
   };
-  wxWindow *page = open([&] { SendCommand(explorer, wxID_PREFERENCES); });
-  EXPECT_NE(page, nullptr) << "Options opens the dialog";
-  page = open([&] {
-    wxMouseEvent click(wxEVT_LEFT_UP);
-    explorer->GetStatus()->EmulatorPicture()->GetEventHandler()->ProcessEvent(click);
-  });
-  ASSERT_NE(page, nullptr) << "the status bar's emulator picture opens the dialog";
-  auto *emulator = dynamic_cast<CConfigEmu *>(page);
-  ASSERT_NE(emulator, nullptr);
-  EXPECT_EQ(emulator->Index(), explorer->GetEmulator());
+  // Options opens it on the page it last closed on.
+  EXPECT_NE(open([&] { SendCommand(explorer, wxID_PREFERENCES); }), -1) << "Options opens the dialog";
+  EXPECT_EQ(open([&] {
+              wxMouseEvent click(wxEVT_LEFT_UP);
+              explorer->GetStatus()->EmulatorPicture()->GetEventHandler()->ProcessEvent(click);
+            }),
+            explorer->GetEmulator())
+      << "the status bar's emulator picture opens the dialog on the emulator's page";
 
   // Customize Fields applied through the dialog become the list's columns.
   {
