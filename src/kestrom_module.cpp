@@ -315,7 +315,6 @@ void KestromModule::ReadSettings(wxConfigBase *config) {
   config->SetPath("/");
   // From a read-only medium nothing is left behind, not even the engines' data folder.
   bool leave_traces = !m_options->Has(STARTUP_CDROM);
-  if (m_profile && m_profile->split > 0) m_option_block.split = m_profile->split;
   LoadOptionBlock(config, &m_option_block, DriverKeys(), wxTheApp->GetAppName(), leave_traces);
 
   RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);

@@ -13,12 +13,12 @@ static void ReadFolder(wxConfigBase *config, const char *folder_name, const char
 
 std::array<wxColour, 3> SchemeColours(int colour_mode, const std::array<wxColour, 3> &custom) {
   switch (colour_mode) {
-    case 1: {
+    case COLOUR_SYSTEM: {
       const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
       return {wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), window, window};
     }
-    case 2: return {*wxBLACK, *wxWHITE, wxColour(216, 216, 216)};
-    case 3: return custom;
+    case COLOUR_WHITE: return {*wxBLACK, *wxWHITE, wxColour(216, 216, 216)};
+    case COLOUR_CUSTOM: return custom;
     default: return {wxColour(255, 255, 0), wxColour(0, 0, 255), wxColour(0, 0, 160)};
   }
 }
@@ -30,10 +30,6 @@ wxColour ColourFromValue(long value) {
                   static_cast<unsigned char>((value >> 16) & 0xFF));
 }
 
-namespace {
-const char *const kColourNames[] = {"ColorText", "ColorBack0", "ColorBack1"};
-}
-
 void LoadOptionBlock(wxConfigBase *config, OptionBlock *options, const std::vector<DriverSettingsKey> &drivers,
                      const wxString &application_name, bool create_data_folder) {
   if (!config || !options) return;
@@ -41,23 +37,6 @@ void LoadOptionBlock(wxConfigBase *config, OptionBlock *options, const std::vect
   ReadFolder(config, "ScreenshotFolder", "ScreenshotEnable", &options->screenshots);
   ReadFolder(config, "MapsFolder", "MapsEnable", &options->maps);
   ReadFolder(config, "SnapshotFolder", "SnapshotEnable", &options->snapshots);
-  config->SetPath("/Explorer");
-  config->Read("Screenshot_Split", &options->split);
-  if (options->split < 1) options->split = 1;
-  config->Read("SkinMode", &options->skin_mode);
-  config->Read("Skin", &options->skin);
-  config->Read("ColorMode", &options->colour_mode);
-  if (options->colour_mode < 0 || options->colour_mode > 3) options->colour_mode = 0;
-  for (size_t item = 0; item < options->colours.size(); ++item) {
-    long value = 0;
-    if (!config->Read(kColourNames[item], &value)) break;
-    options->colours[item] = ColourFromValue(value);
-  }
-  config->Read("Font", &options->font);
-  config->Read("ShowPick", &options->PickDialog());
-  config->Read("ShowExit", &options->show_exit);
-  config->Read("EnableToolTips", &options->tooltips);
-  config->Read("ClipboardTitle", &options->clipboard_title);
   for (size_t index = 0; index < drivers.size() && index < options->drivers.size(); ++index) {
     DriverOption &driver = options->drivers[index];
     config->SetPath("/Emulator/" + drivers[index].key);
@@ -82,22 +61,86 @@ void SaveOptionBlock(wxConfigBase *config, const OptionBlock &options, const std
   config->Write("MapsEnable", options.maps.enabled);
   config->Write("SnapshotFolder", options.snapshots.folder);
   config->Write("SnapshotEnable", options.snapshots.enabled);
-  config->SetPath("/Explorer");
-  config->Write("Screenshot_Split", options.split);
-  config->Write("SkinMode", options.skin_mode);
-  config->Write("Skin", options.skin);
-  config->Write("ColorMode", options.colour_mode);
-  for (size_t item = 0; item < options.colours.size() && options.colours[item].IsOk(); ++item)
-    config->Write(kColourNames[item], ColourValue(options.colours[item]));
-  config->Write("Font", options.font);
-  config->Write("ShowPick", options.flags[0]);
-  config->Write("ShowExit", options.show_exit);
-  config->Write("EnableToolTips", options.tooltips);
-  config->Write("ClipboardTitle", options.clipboard_title);
   for (size_t index = 0; index < drivers.size() && index < options.drivers.size(); ++index) {
     config->SetPath("/Emulator/" + drivers[index].key);
     config->Write("Path", options.drivers[index].path);
     config->Write("Enable", options.drivers[index].enabled);
   }
   config->SetPath("/");
+}
+
+namespace {
+
+const char kExplorerGroup[] = "/Explorer";
+const char *const kZoomKeys[ZOOM_VIEW_COUNT] = {"Zoom_Screenshot_Old", "Zoom_Screenshot", "Zoom_Screenshot_Load",
+                                                "Zoom_Map", "Zoom_Frame"};
+const char *const kColourKeys[3] = {"ColorText", "ColorBack0", "ColorBack1"};
+
+}  // namespace
+
+void LoadExplorerOptions(wxConfigBase *config, OptionBlock *options, bool appearance_and_flags) {
+  if (!config || !options) return;
+  config->SetPath(kExplorerGroup);
+  for (int view = 0; view < ZOOM_VIEW_COUNT; view++) {
+    long zoom = 0;
+    if (config->Read(kZoomKeys[view], &zoom) && zoom >= 0 && zoom <= 1600) options->scales[view] = static_cast<int>(zoom);
+  }
+  if (appearance_and_flags) {
+    long number = 0;
+    if (config->Read("Screenshot_Split", &number) && number >= 1 && number <= 16) options->split = static_cast<int>(number);
+    if (config->Read("SkinMode", &number) && number >= 0 && number <= 3) options->skin_mode = static_cast<int>(number);
+    config->Read("Skin", &options->skin);
+    if (config->Read("ColorMode", &number) && number >= COLOUR_DEFAULT && number <= COLOUR_CUSTOM)
+      options->colour_mode = static_cast<int>(number);
+    for (int role = 0; role < 3; role++) {
+      if (!config->Read(kColourKeys[role], &number)) break;
+      options->colours[static_cast<size_t>(role)] = ColourFromValue(number);
+    }
+    config->Read("Font", &options->font);
+    config->Read("EnableToolTips", &options->tooltips);
+    config->Read("ShowPick", &options->PickDialog());
+    config->Read("ShowExit", &options->show_exit);
+    config->Read("ClipboardTitle", &options->clipboard_title);
+  }
+  config->SetPath("/");
+}
+
+void SaveExplorerOptions(wxConfigBase *config, const OptionBlock &options, bool appearance_and_flags) {
+  if (!config) return;
+  config->SetPath(kExplorerGroup);
+  for (int view = 0; view < ZOOM_VIEW_COUNT; view++) config->Write(kZoomKeys[view], static_cast<long>(options.scales[view]));
+  if (appearance_and_flags) {
+    config->Write("Screenshot_Split", static_cast<long>(options.split));
+    config->Write("SkinMode", static_cast<long>(options.skin_mode));
+    config->Write("Skin", options.skin);
+    config->Write("ColorMode", static_cast<long>(options.colour_mode));
+    for (int role = 0; role < 3; role++) {
+      const wxColour &colour = options.colours[static_cast<size_t>(role)];
+      if (!colour.IsOk()) break;
+      config->Write(kColourKeys[role], ColourValue(colour));
+    }
+    if (!options.font.empty()) config->Write("Font", options.font);
+    config->Write("EnableToolTips", options.tooltips);
+    config->Write("ShowPick", options.flags[0]);
+    config->Write("ShowExit", options.show_exit);
+    config->Write("ClipboardTitle", options.clipboard_title);
+  }
+  config->SetPath("/");
+}
+
+wxColour SchemeColour(const OptionBlock &options, ColourRole role) {
+  const wxColour colour = SchemeColours(options.colour_mode, options.colours)[role];
+  return colour.IsOk() ? colour : SchemeColours(COLOUR_DEFAULT, options.colours)[role];
+}
+
+wxFont DefaultExplorerFont() {
+  return wxFont(8, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Microsoft Sans Serif");
+}
+
+wxFont ExplorerFont(const OptionBlock &options) {
+  if (!options.font.empty()) {
+    wxFont font;
+    if (font.SetNativeFontInfo(options.font) && font.IsOk()) return font;
+  }
+  return DefaultExplorerFont();
 }

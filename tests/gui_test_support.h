@@ -1,5 +1,5 @@
 // Helpers for tests that drive windows: running the event loop until something happens, keys as the
-// toolkit delivers them, and screenshots on request.
+// toolkit delivers them, screenshots on request, and menu commands with their check marks as a menu would.
 #pragma once
 
 #include <functional>
@@ -30,8 +30,6 @@ void SaveScreenshot(const std::string &name);
 
 }  // namespace test_support
 
-// Letting the toolkit handle what is pending, sending menu commands and reading their check marks as a
-// menu would.
 namespace gui_test {
 
 inline void Settle() {

@@ -58,14 +58,12 @@ CFontPanel::CFontPanel(wxWindow *parent, std::function<void()> changed) : m_chan
   SetCurrentFont(DefaultFont());
 }
 
-wxFont CFontPanel::DefaultFont() {
-  return wxFont(8, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Microsoft Sans Serif");
-}
+wxFont CFontPanel::DefaultFont() { return DefaultExplorerFont(); }
 
 wxFont CFontPanel::FromDescription(const wxString &description) {
-  wxFont font;
-  if (!description.empty() && font.SetNativeFontInfo(description) && font.IsOk()) return font;
-  return DefaultFont();
+  OptionBlock options;
+  options.font = description;
+  return ExplorerFont(options);
 }
 
 void CFontPanel::SetCurrentFont(const wxFont &font) {

@@ -11,6 +11,7 @@
 #include "code/wx/docview_ex.h"
 #include "src/dlg/options_dialog.h"
 #include "src/explorer/explorer_ids.h"
+#include "src/explorer/explorer_pane.h"
 #include "src/explorer/explorer_run.h"
 #include "src/explorer/game_group_index.h"
 #include "src/explorer/game_list_pane.h"
@@ -21,9 +22,11 @@
 #include "src/kestrom_module.h"
 
 class CCategoryTreePane;
-class CGamePlaceholderPane;
+class CImagesPane;
+class CInfoPane;
 class CStatusBar;
 class ExplorerToolBar;
+class wxImageNotebook;
 
 // The docking manager of the explorer.
 class wxAuiManagerEx : public wxAuiManager {
@@ -35,7 +38,7 @@ class wxAuiManagerEx : public wxAuiManager {
   void RefreshCaptions();
 };
 
-class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public OptionsHost {
+class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public ExplorerPaneHost, public OptionsHost {
  public:
   CExplorerFrame() = default;
   ~CExplorerFrame() override;
@@ -68,7 +71,16 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public
   ExplorerToolBar *GetExplorerToolBar() const { return m_toolbar; }
   CStatusBar *GetStatus() const { return m_status; }
   wxAuiManagerEx &GetAuiManager() { return m_mgr; }
-  const wxGameModel *GetModel() const { return m_model.get(); }
+  CImagesPane *GetImagesPane() const { return m_images; }
+  wxImageNotebook *GetScreenshotPane() const { return m_screenshots; }
+  CInfoPane *GetInfoPane() const { return m_info; }
+
+  // ExplorerPaneHost
+  const wxGameModel *GetModel() const override { return m_model.get(); }
+  const wxGameResource *GetResources() const override { return m_resources.get(); }
+  OptionBlock &Options() override;
+  // The options' colours, font and skin given to every pane again (after the options changed).
+  void ApplyAppearance();
   CxKestromArchive *GetArchive() const { return m_archive.get(); }
   GameFilter &Filter() { return m_filter; }
   const ExplorerRecentFileList &RecentGames() const { return m_recent; }
@@ -88,11 +100,12 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public
   void OnGameSelected(int position) override;
   void RunSelectedGame(int kind, bool disc_only) override;
   bool SelectedGameHasSnapshot() override;
+  wxString RowToolTip(unsigned int model_row) override;
 
   // OptionsHost
   std::vector<int> Columns() const override;
   void SetColumns(const std::vector<int> &columns) override;
-  wxFont CurrentFont() const override { return m_font; }
+  wxFont CurrentFont() const override;
   void AppearanceChanged(const OptionBlock &options, const wxFont &font) override;
   // The options dialog, on the page of registry index `emulator` (-1: the page it showed last).
   void ShowOptions(int emulator);
@@ -107,10 +120,12 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public
   void LoadCollection();
   void ReadOptions();
   // Gives the panes the colours and font of the options.
-  void ApplyAppearance(const OptionBlock &options);
   void WriteOptions();
   void ApplyCaptions();
   void SetPaneCaptions(const wxString &game);
+  // Sends the selection to the shown panes that follow the game and do not show it yet.
+  void UpdateFollowers();
+  wxBitmap LoadSkin() const;
   void UpdateStatus();
   void UpdateEmulatorStatus();
   int PaneOf(wxWindow *window) const;
@@ -131,7 +146,13 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public
   std::array<wxWindow *, PANE_COUNT> m_panes{};
   CCategoryTreePane *m_tree = nullptr;
   CGameListPane *m_list = nullptr;
-  std::array<CGamePlaceholderPane *, 3> m_followers{};  // images, screenshot, information
+  CImagesPane *m_images = nullptr;
+  wxImageNotebook *m_screenshots = nullptr;
+  CInfoPane *m_info = nullptr;
+  // The panes that follow the selected game, and the selection each was last given (by pane index).
+  std::array<ExplorerNoticeTarget *, PANE_COUNT> m_followers{};
+  std::array<ExplorerNotice, PANE_COUNT> m_shown{};
+  ExplorerNotice m_selection{NOTICE_SELECTED};
   ExplorerToolBar *m_toolbar = nullptr;
   CStatusBar *m_status = nullptr;
   wxString m_default_perspective;
@@ -160,7 +181,6 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public
   ExplorerFavFileList m_favorites{explorer_id::Favorite0()};
   ExplorerRun m_run;
   int m_driver = 8;                  // registry index of the current emulator
-  wxFont m_font;                     // of the panes
   std::vector<int> m_emulator_menu;  // registry index of each "emulator%d" item
   wxMenu *m_emulators = nullptr;     // the Emulator menu
 };

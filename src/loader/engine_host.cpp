@@ -69,8 +69,12 @@ void InstallEngineHost(const wxString &caprice_key, const wxString &arnold_key) 
   EmuSetCapriceSettingsKey(caprice);
   EmuSetArnoldSettingsKey(arnold);
   EmuInstallCapriceEngine(&kCapriceEntry);
-  const EngineHost host = {.screenshot = OnScreenshot, .file_dialog = OnFileDialog, .frame = OnFrame,
-                           .sound_buffer = nullptr, .finished = nullptr, .user = nullptr};
+  const EngineHost host = {.screenshot = OnScreenshot,
+                           .file_dialog = OnFileDialog,
+                           .frame = OnFrame,
+                           .sound_buffer = nullptr,
+                           .finished = nullptr,
+                           .user = nullptr};
   engine_set_host(&host);
 }
 

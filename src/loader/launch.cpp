@@ -81,6 +81,8 @@ LaunchResult LaunchEmulator(wxFrame *frame, CEmuShell &shell, const LaunchReques
   if (shell.Has(EMU_AUTORUN) && !request.command.empty()) shell.SetText(TEXT_AUTOTYPE, request.command);
 
   if (frame) frame->Hide();
+  // An engine inside the program runs its own loop from here on: the window system must see the frame go now.
+  if (frame && internal && wxTheApp) wxTheApp->Yield(true);
   const EmuRunResult result = shell.Run(nullptr, static_cast<int>(argv.size()), argv.data());
   if (result && !internal) WaitForProcess(result);
   ShowFrame(frame);

@@ -25,8 +25,6 @@ namespace {
 const char kWindowName[] = "Settings";
 enum { PAGE_RUN = 0, PAGE_TOOLS = 1 };
 
-int EmulatorCommand(int position) { return CommandId(kEmulatorCommands, position); }
-
 // The display name of a position: "Internal <name>" for the engines inside the program, "Explorer" for the
 // separator's position.
 wxString PositionName(int position) {
@@ -59,6 +57,13 @@ bool CLoaderFrame::Create(wxDocManager *manager, bool show_tools_page, bool remo
   BuildToolBar();
   m_run_page = std::make_unique<CRunPage>(this, run_page, m_title);
   LoadSettings();
+  // The title line names the page in front.
+  m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent &event) {
+    if (event.GetSelection() == PAGE_TOOLS) m_title->SetLabel(GetString(STR_LOADER_TABS, false, PAGE_TOOLS));
+    else m_run_page->ShowTitle();
+    m_title->GetParent()->Layout();
+    event.Skip();
+  });
   m_notebook->SetSelection(show_tools_page ? PAGE_TOOLS : PAGE_RUN);
   PushFullScreenHandler(CommandId(kCommandFullScreen));
   InstallAccelerators();
@@ -79,7 +84,7 @@ void CLoaderFrame::BuildMenus() {
   if (wxMenuItem *item = bar->FindItem(CommandId(kCommandHelpUpdate))) item->SetHelp(wxString::Format(item->GetHelp(), name));
   if (wxMenuItem *item = bar->FindItem(CommandId(kCommandHelpChangelog))) item->SetHelp(website + "/changelog");
   for (int position = 0; position < EMU_DISPLAY_COUNT; ++position)
-    if (wxMenuItem *item = bar->FindItem(EmulatorCommand(position))) item->SetItemLabel(PositionName(position));
+    if (wxMenuItem *item = bar->FindItem(CommandId(kEmulatorCommands, position))) item->SetItemLabel(PositionName(position));
   const wxString pages[] = {"page_run", "page_tools"};
   for (int page = 0; page < 2; ++page)
     if (wxMenuItem *item = bar->FindItem(XRCID(pages[page].c_str()))) item->SetItemLabel(GetString(STR_LOADER_TABS, true, page));
@@ -101,7 +106,7 @@ void CLoaderFrame::BuildToolBar() {
   for (int position = 0; position < EMU_DISPLAY_COUNT; ++position) {
     if (position == EMU_DISPLAY_SEPARATOR) tools->AddSeparator();
     const wxString name = PositionName(position);
-    tools->AddTool(EmulatorCommand(position), name, EmulatorPicture(EmuDisplayIndex(position), size), name);
+    tools->AddTool(CommandId(kEmulatorCommands, position), name, EmulatorPicture(EmuDisplayIndex(position), size), name);
   }
   tools->Realize();
   tools->Show(shown);
@@ -114,7 +119,7 @@ void CLoaderFrame::InstallAccelerators() {
                                       WXK_F8, WXK_F9, WXK_F10, WXK_F12, WXK_F13};
   std::vector<wxAcceleratorEntry> entries;
   for (int position = 0; position < EMU_DISPLAY_COUNT; ++position)
-    entries.emplace_back(wxACCEL_NORMAL, kPositionKeys[position], EmulatorCommand(position));
+    entries.emplace_back(wxACCEL_NORMAL, kPositionKeys[position], CommandId(kEmulatorCommands, position));
   entries.emplace_back(wxACCEL_NORMAL, WXK_F11, CommandId(kCommandFullScreen));
   const struct {
     int flags, key, command;
@@ -128,8 +133,11 @@ void CLoaderFrame::InstallAccelerators() {
 }
 
 void CLoaderFrame::BindCommands() {
-  const int first = EmulatorCommand(0), last = EmulatorCommand(EMU_DISPLAY_COUNT - 1);
-  Bind(wxEVT_MENU, [this, first](wxCommandEvent &event) { ChooseAndRun(event.GetId() - first); }, first, last);
+  const int first = CommandId(kEmulatorCommands, 0), last = CommandId(kEmulatorCommands, EMU_DISPLAY_COUNT - 1);
+  // After the key or click that asked for it has been delivered: the run changes which controls are shown, and
+  // an emulator runs for as long as the user plays.
+  Bind(wxEVT_MENU, [this, first](wxCommandEvent &event) { CallAfter(&CLoaderFrame::ChooseAndRun, event.GetId() - first); },
+       first, last);
   Bind(wxEVT_UPDATE_UI, [this, first](wxUpdateUIEvent &event) {
     if (event.IsCheckable()) event.Check(m_run_page->Position() == event.GetId() - first);
   }, first, last);
@@ -144,10 +152,10 @@ void CLoaderFrame::BindCommands() {
     event.Enable(on_run_page() && m_run_page->State() == WIZARD_MAIN);
   }, wxID_OPEN);
   Bind(wxEVT_MENU, [this, on_run_page](wxCommandEvent &) {
-    if (on_run_page()) m_run_page->Run();
+    if (on_run_page()) CallAfter([this] { m_run_page->Run(); });
   }, wxID_FORWARD);
   Bind(wxEVT_MENU, [this, on_run_page](wxCommandEvent &) {
-    if (on_run_page()) m_run_page->Back();
+    if (on_run_page()) CallAfter([this] { m_run_page->Back(); });
   }, wxID_BACKWARD);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_run_page->CanGoBack()); }, wxID_BACKWARD);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_run_page->CanShowInfo()); }, wxID_MORE);
@@ -235,7 +243,10 @@ void CLoaderFrame::LoadSettings() {
   const wxArrayString &files = module->Options().input_files;
   if (!files.empty()) m_run_page->SetDriveA(files[0]);
 
-  SetSize(FromDIP(wxSize(720, 600)));
+  // At first, room for the largest option panel; afterwards the size the user left it at.
+  wxSize size = FromDIP(wxSize(720, 600));
+  if (wxWindow *panel = FindWindow("panel_loader")) size.IncTo(ClientToWindowSize(panel->GetBestSize()));
+  SetSize(size);
   const bool placed = config && ReadWindowPosition(config, kWindowName, this, true, false);
   if (!placed) {
     // On the display the frame opens on, and inside it.
@@ -251,6 +262,7 @@ void CLoaderFrame::SaveSettings() {
   wxConfigBase *config = wxConfigBase::Get();
   KestromModule *module = GetKestromModule();
   if (!config || !module) return;
+  m_run_page->StorePanel(true);
   m_run_page->StoreSettings(&m_settings);
   m_settings.tool_bar = GetToolBar() && GetToolBar()->IsShown();
   m_settings.status_bar = GetStatusBar() && GetStatusBar()->IsShown();

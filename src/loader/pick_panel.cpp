@@ -1,5 +1,7 @@
 #include "src/loader/pick_panel.h"
 
+#include <iterator>
+
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datetime.h>
@@ -83,6 +85,9 @@ CPickPanel::CPickPanel(wxWindow *parent, bool *show_pick) : m_show_pick(show_pic
   m_notebook = dynamic_cast<wxNotebook *>(FindWindow("notebook"));
   m_page_run = FindWindow("page_run");
   m_page_type = FindWindow("page_type");
+  m_page_info = FindWindow("page_info");
+  m_page_keyboard = FindWindow("page_keyboard");
+  m_page_more = FindWindow("page_more");
   m_files = dynamic_cast<wxListBox *>(FindWindow("list_exec"));
   m_combo = dynamic_cast<wxComboBox *>(FindWindow("combo_command"));
   m_text = dynamic_cast<wxTextCtrl *>(FindWindow("text_run"));
@@ -113,24 +118,25 @@ void CPickPanel::Fill(const PickContent &content, const BasicKeywords &keywords)
 }
 
 // Only one of the two "Run" pages is kept: the choice for emulators that type the command, or the instructions
-// for those where the user types it.
-void CPickPanel::FillRunPage(const PickContent &content, const BasicKeywords &keywords) {
-  if (m_notebook) {
-    wxWindow *unused = content.autorun ? m_page_type : m_page_run;
-    const int page = m_notebook->FindPage(unused);
-    if (page != wxNOT_FOUND) m_notebook->RemovePage(size_t(page));
-    unused->Hide();
-    wxWindow *used = content.autorun ? m_page_run : m_page_type;
-    if (m_notebook->FindPage(used) == wxNOT_FOUND) m_notebook->InsertPage(0, used, wxString());
-    const char *const kPages[] = {"page_run", "page_info", "page_keyboard", "page_more"};
-    const int kLabels[] = {0, 5, 6, 7};
-    for (size_t index = 0; index < m_notebook->GetPageCount(); ++index) {
-      wxString name = m_notebook->GetPage(index)->GetName();
-      if (name == "page_type") name = "page_run";
-      for (int label = 0; label < 4; ++label)
-        if (name == kPages[label]) m_notebook->SetPageText(index, GetString(STR_LOADER_TABS, false, kLabels[label]));
-    }
+// for those where the user types it. The keyboard page shows only for an emulator that has keys to tell.
+void CPickPanel::ArrangePages(const PickContent &content) {
+  if (!m_notebook) return;
+  const int kLabels[] = {0, 5, 6, 7};  // "Run", "Info", "Keyboard", "More"
+  wxWindow *const pages[] = {content.autorun ? m_page_run : m_page_type, m_page_info,
+                             content.help.empty() ? nullptr : m_page_keyboard, m_page_more};
+  while (m_notebook->GetPageCount() > 0) m_notebook->RemovePage(0);
+  for (wxWindow *page : {m_page_run, m_page_type, m_page_info, m_page_keyboard, m_page_more})
+    if (page) page->Hide();
+  // A page left hidden would have no tab.
+  for (size_t index = 0; index < std::size(pages); ++index) {
+    if (!pages[index]) continue;
+    m_notebook->AddPage(pages[index], GetString(STR_LOADER_TABS, false, kLabels[index]));
+    pages[index]->Show();
   }
+}
+
+void CPickPanel::FillRunPage(const PickContent &content, const BasicKeywords &keywords) {
+  ArrangePages(content);
   const wxArrayString programs = ProgramFiles(content.files);
   if (content.autorun) {
     if (m_files) {
@@ -173,8 +179,11 @@ void CPickPanel::FillLists(const PickContent &content) {
     shots->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
   }
   if (auto *disc = dynamic_cast<wxListCtrl *>(FindWindow("list_disk"))) {
+    disc->SetSingleStyle(wxLC_NO_HEADER);  // label and value, like the information page
     InfoRows rows;
-    for (const wxString &line : content.disc_info) rows.emplace_back(line.BeforeFirst('\t').BeforeLast(':'), line.AfterFirst('\t'));
+    // The disc library names its lines in English ("Subtype", "Format", "Creator"); the catalogue translates them.
+    for (const wxString &line : content.disc_info)
+      rows.emplace_back(wxGetTranslation(line.BeforeFirst('\t').BeforeLast(':')), line.AfterFirst('\t'));
     FillTwoColumns(disc, rows);
   }
   if (auto *dir = dynamic_cast<wxListCtrl *>(FindWindow("list_dir"))) {

@@ -63,6 +63,7 @@ class CPickPanel : public wxPanel {
   void SetCommand(const wxString &command);
 
  private:
+  void ArrangePages(const PickContent &content);
   void FillRunPage(const PickContent &content, const BasicKeywords &keywords);
   void FillLists(const PickContent &content);
 
@@ -71,7 +72,8 @@ class CPickPanel : public wxPanel {
   BasicKeywords m_keywords;
   wxString m_command;
   wxNotebook *m_notebook = nullptr;
-  wxWindow *m_page_run = nullptr, *m_page_type = nullptr;
+  wxWindow *m_page_run = nullptr, *m_page_type = nullptr, *m_page_info = nullptr, *m_page_keyboard = nullptr,
+           *m_page_more = nullptr;
   wxListBox *m_files = nullptr;
   wxComboBox *m_combo = nullptr;
   wxTextCtrl *m_text = nullptr;

@@ -16,6 +16,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
 
 #include "basic/basic_tokens.h"
 #include "code/wx/string_lookup.h"
@@ -128,7 +129,8 @@ CRunPage::CRunPage(wxFrame *frame, wxPanel *page, wxStaticText *title) : m_frame
   if (wxSizer *sizer = page->GetSizer()) sizer->Insert(3, m_pick, 1, wxEXPAND | wxALL, 5);
 
   if (wxButton *go = dynamic_cast<wxButton *>(page->FindWindow(wxID_FORWARD))) go->SetLabel(GetString(STR_TOOLS_BUTTONS, true, 0));
-  if (wxButton *back = dynamic_cast<wxButton *>(page->FindWindow(wxID_BACKWARD)))
+  // Not the toolkit's stock Back button, whose stock label would hide ours.
+  if (wxButton *back = dynamic_cast<wxButton *>(page->FindWindow(XRCID("back"))))
     back->SetLabel(GetString(STR_TOOLS_BUTTONS, true, 1));
   SetLargeIcons(false);
   BindEvents();
@@ -150,7 +152,7 @@ void CRunPage::BindEvents() {
     if (d.check) d.check->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent &) { UpdateControls(); });
     if (d.browse) d.browse->Bind(wxEVT_BUTTON, [this, drive](wxCommandEvent &) { BrowseDrive(drive); });
     if (d.list) {
-      d.list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent &) { Run(); });
+      d.list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent &) { m_page->CallAfter([this] { Run(); }); });
       d.list->Bind(wxEVT_LIST_COL_END_DRAG, [this, drive](wxListEvent &) {
         m_column_widths.clear();
         for (int column = 0; column < m_drives[drive]->list->GetColumnCount(); ++column)
@@ -159,8 +161,9 @@ void CRunPage::BindEvents() {
     }
   }
   if (m_list) m_list->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent &event) { SelectPosition(event.GetSelection()); });
-  m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { Run(); }, wxID_FORWARD);
-  m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { Back(); }, wxID_BACKWARD);
+  // Run and Back change which controls are shown: after the click or key has been delivered to them.
+  m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { m_page->CallAfter([this] { Run(); }); }, wxID_FORWARD);
+  m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { m_page->CallAfter([this] { Back(); }); }, XRCID("back"));
   m_page->Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { ShowEmulatorInfo(); }, wxID_MORE);
 }
 
@@ -251,11 +254,11 @@ void CRunPage::SetLargeIcons(bool large) {
   m_page->Layout();
 }
 
-bool CRunPage::StorePanel() {
+bool CRunPage::StorePanel(bool quiet) {
   CConfigEmu *panel = OptionPanel(m_position);
   if (!panel) return true;
   CEmuShell shell;
-  return ExchangeEmulatorPage(m_frame, EXCHANGE_STORE, panel, &Module().Settings(), false, &shell);
+  return ExchangeEmulatorPage(m_frame, EXCHANGE_STORE, panel, &Module().Settings(), quiet, &shell);
 }
 
 void CRunPage::ReadPanel(int position) {
@@ -334,7 +337,7 @@ void CRunPage::UpdateControls() {
     if (d.browse) d.browse->Enable(enabled);
   }
   if (wxWindow *info = m_page->FindWindow(wxID_MORE)) info->Enable(CanShowInfo());
-  if (wxWindow *back = m_page->FindWindow(wxID_BACKWARD)) back->Enable(m_wizard.CanGoBack());
+  if (wxWindow *back = m_page->FindWindow(XRCID("back"))) back->Enable(m_wizard.CanGoBack());
 }
 
 void CRunPage::SetTitleLine(const wxString &text) {
@@ -356,12 +359,17 @@ void CRunPage::ShowState() {
   for (int drive = 0; drive < 2; ++drive)
     if (m_drives[drive]->list) m_drives[drive]->list->Show(state == WIZARD_LIST_A + drive);
   m_pick->Show(state == WIZARD_PICK || state == WIZARD_ENGINE);
+  ShowTitle();
+  UpdateControls();
+  m_page->Layout();
+}
+
+void CRunPage::ShowTitle() {
+  const int state = m_wizard.State();
   if (state == WIZARD_MAIN) SetTitleLine(GetString(STR_LOADER_TABS, false, TAB_RUN));
   else if (state == WIZARD_LIST_A || state == WIZARD_LIST_B)
     SetTitleLine(wxString::Format(GetString(STR_LOADER_TABS, false, TAB_DRIVE), state == WIZARD_LIST_A ? 'A' : 'B'));
   else SetTitleLine(GetString(STR_LOADER_TABS, false, TAB_PICK));
-  UpdateControls();
-  m_page->Layout();
 }
 
 void CRunPage::BrowseDrive(int drive) {

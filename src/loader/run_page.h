@@ -35,6 +35,8 @@ class CRunPage {
   CRunPage &operator=(const CRunPage &) = delete;
 
   void ApplySettings(const LoaderSettings &settings);
+  // Stores the shown option panel into its emulator and the shared options (when the frame closes: quietly).
+  bool StorePanel(bool quiet = false);
   void StoreSettings(LoaderSettings *settings) const;
   // Puts a file into drive A and enables the drive (the command line, File > Open).
   void SetDriveA(const wxString &location);
@@ -46,6 +48,8 @@ class CRunPage {
   int State() const { return m_wizard.State(); }
   // Back to the main state from anywhere.
   void BackToStart();
+  // The frame's title line names what the wizard's state shows (when the run page comes to the front).
+  void ShowTitle();
 
   int Position() const { return m_position; }
   // Chooses a display position (storing the panel of the emulator left and showing the new one's).
@@ -86,7 +90,6 @@ class CRunPage {
   bool Launch(const wxString &command);
   void GameInformation(PickContent *content) const;
 
-  bool StorePanel();
   void ReadPanel(int position);
   int RegistryIndex() const;
   const struct EmulatorDriver *Driver() const;

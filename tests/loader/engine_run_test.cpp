@@ -6,7 +6,7 @@
 #include <map>
 
 #include <wx/checkbox.h>
-
+#include <wx/listctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include "code/wx/image_save.h"
@@ -126,6 +126,12 @@ TEST_F(EngineRun, FromTheLoaderToTheTitleScreenAndBack) {
   Page().Run();
   ASSERT_EQ(Page().State(), WIZARD_ENGINE);
   EXPECT_EQ(Page().PickPanel()->Command(), "RUN\"CPCROGUE\"");
+  // The engine's keys are on the pick panel's keyboard page.
+  auto *keys = dynamic_cast<wxListCtrl *>(Page().PickPanel()->FindWindow("list_keyboard"));
+  ASSERT_NE(keys, nullptr);
+  ASSERT_GT(keys->GetItemCount(), 0);
+  EXPECT_EQ(keys->GetItemText(0, 0), "F1");
+  EXPECT_EQ(keys->GetItemText(0, 1), "Toggle Fullscreen");
   Page().Run();
   ExpectTitleAndScreenshot();
   EXPECT_EQ(Page().State(), WIZARD_MAIN);

@@ -156,8 +156,10 @@ TEST_F(OptionsDialog, AppearanceAndFoldersSurviveARestart) {
   }
   wxConfigBase *config = wxConfigBase::Get();
   SaveOptionBlock(config, Module().Settings(), Module().DriverKeys());
+  SaveExplorerOptions(config, Module().Settings(), true);
   OptionBlock read;
   LoadOptionBlock(config, &read, Module().DriverKeys(), wxTheApp->GetAppName(), false);
+  LoadExplorerOptions(config, &read, true);
   EXPECT_EQ(read.maps.folder, Utf8(maps));
   EXPECT_TRUE(read.maps.enabled);
   EXPECT_FALSE(read.screenshots.enabled) << "an empty folder is not enabled";

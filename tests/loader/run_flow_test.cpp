@@ -2,14 +2,18 @@
 // messages for bad input, and what the frame keeps between runs of the program.
 #include <sys/stat.h>
 
+#include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
 #include "emu/drivers/launcher.h"
+#include "platform/settings_store.h"
+#include "src/dlg/config_emu.h"
 #include "loader_harness.h"
 #include "src/loader/pick_panel.h"
 
@@ -117,7 +121,20 @@ TEST_F(RunFlow, TheTypedCommandIsShownWithItsKeys) {
   const std::string shown(text->GetValue().utf8_str());
   EXPECT_NE(shown.find("type this in the emulator window"), std::string::npos) << shown;
   EXPECT_NE(shown.find("RUN\"DISC\" <Return>  (Arnor Utopia: Ctrl+Enter)"), std::string::npos) << shown;
-  Page().Back();
+  // CPCEMU has no keys to tell: no keyboard page.
+  auto *pages = dynamic_cast<wxNotebook *>(Page().PickPanel()->FindWindow("notebook"));
+  ASSERT_NE(pages, nullptr);
+  std::vector<std::string> labels;
+  for (size_t page = 0; page < pages->GetPageCount(); ++page) labels.emplace_back(pages->GetPageText(page).utf8_str());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Run", "Info", "More"}));
+  // The page's own Back button leads back.
+  auto *back = dynamic_cast<wxButton *>(Frame()->FindWindow(XRCID("back")));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->IsEnabled());
+  wxCommandEvent click(wxEVT_BUTTON, back->GetId());
+  click.SetEventObject(back);
+  back->GetEventHandler()->ProcessEvent(click);
+  Settle();
   EXPECT_EQ(Page().State(), WIZARD_MAIN);
   EXPECT_FALSE(Page().CanGoBack());
 }
@@ -170,7 +187,12 @@ TEST_F(RunFlow, TheEmulatorMenuRunsAtOnceFromTheToolsPage) {
   const std::string disc = files.SharedDisc("cpcrogue.dsk", "rogue.dsk");
   Prepare(CAPRICE, disc);
   Frame()->Notebook()->SetSelection(1);
+  auto *title = dynamic_cast<wxStaticText *>(Frame()->FindWindow("title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetLabel(), "Tools");
   SendCommand(Frame(), XRCID("emulator6"));
+  Settle();  // the run follows once the command has been delivered
+  EXPECT_EQ(title->GetLabel(), "Pick");
   EXPECT_EQ(Frame()->Notebook()->GetSelection(), 0);
   EXPECT_EQ(Page().Position(), WINCPC);
   EXPECT_EQ(Page().State(), WIZARD_PICK);
@@ -203,8 +225,16 @@ TEST_F(RunFlow, DrivesAndTheChoiceSurviveARestart) {
   Page().Run();  // the location joins drive A's history
   Page().BackToStart();
   Page().SelectPosition(WINAPE);
+  // A path typed into the shown option panel is the emulator's from then on.
+  auto *path = dynamic_cast<wxTextCtrl *>(Page().OptionPanel(WINAPE)->FindWindow("edit"));
+  ASSERT_NE(path, nullptr);
+  path->SetValue(wxString::FromUTF8(files.File("winape.exe")));
   SendCommand(Frame(), XRCID("toolbar"));
   NewFrame();
+  std::string stored;
+  EXPECT_TRUE(settings::ReadText(settings::Store::User(), "Software/Freeware/Kestrom/V02.00.00/Emulator/winape", "Path",
+                                 &stored));
+  EXPECT_EQ(stored, files.File("winape.exe"));
   EXPECT_EQ(Page().Position(), WINAPE);
   EXPECT_EQ(Page().DriveLocation(0), wxString::FromUTF8(disc));
   EXPECT_TRUE(Page().DriveEnabled(0));
