@@ -21,6 +21,7 @@
 #include "platform/wx/message_box.h"
 #include "platform/wx/toolkit_options.h"
 #include "src/command_ids.h"
+#include "src/dlg/about_dialog.h"
 #include "src/explorer/explorer_frame.h"
 #include "emu/drivers/engine_hooks.h"
 #include "src/loader/engine_host.h"
@@ -142,6 +143,7 @@ void App::BindCommands() {
   Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, CommandId(kCommandHelpChangelog));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUsage(); }, XRCID("help_usage"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUpdateDialog(CommandParent()); }, CommandId(kCommandHelpUpdate));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowAboutBox(CommandParent()); }, wxID_ABOUT);
   // The console opens from a menu item or from the tools page's button of the same name.
   auto lua = [](wxCommandEvent &) { LuaFrame::Open(); };
   Bind(wxEVT_MENU, lua, CommandId(kCommandLuaTerminal));

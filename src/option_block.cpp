@@ -11,6 +11,25 @@ static void ReadFolder(wxConfigBase *config, const char *folder_name, const char
   config->Read(enable_name, &option->enabled);
 }
 
+std::array<wxColour, 3> SchemeColours(int colour_mode, const std::array<wxColour, 3> &custom) {
+  switch (colour_mode) {
+    case COLOUR_SYSTEM: {
+      const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+      return {wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), window, window};
+    }
+    case COLOUR_WHITE: return {*wxBLACK, *wxWHITE, wxColour(216, 216, 216)};
+    case COLOUR_CUSTOM: return custom;
+    default: return {wxColour(255, 255, 0), wxColour(0, 0, 255), wxColour(0, 0, 160)};
+  }
+}
+
+long ColourValue(const wxColour &colour) { return colour.Red() + 256L * colour.Green() + 65536L * colour.Blue(); }
+
+wxColour ColourFromValue(long value) {
+  return wxColour(static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>((value >> 8) & 0xFF),
+                  static_cast<unsigned char>((value >> 16) & 0xFF));
+}
+
 void LoadOptionBlock(wxConfigBase *config, OptionBlock *options, const std::vector<DriverSettingsKey> &drivers,
                      const wxString &application_name, bool create_data_folder) {
   if (!config || !options) return;
@@ -57,13 +76,6 @@ const char *const kZoomKeys[ZOOM_VIEW_COUNT] = {"Zoom_Screenshot_Old", "Zoom_Scr
                                                 "Zoom_Map", "Zoom_Frame"};
 const char *const kColourKeys[3] = {"ColorText", "ColorBack0", "ColorBack1"};
 
-// red + 256 * green + 65536 * blue
-long ColourValue(const wxColour &colour) { return colour.Red() + 256L * colour.Green() + 65536L * colour.Blue(); }
-wxColour ValueColour(long value) {
-  return wxColour(static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>((value >> 8) & 0xFF),
-                  static_cast<unsigned char>((value >> 16) & 0xFF));
-}
-
 }  // namespace
 
 void LoadExplorerOptions(wxConfigBase *config, OptionBlock *options, bool appearance_and_flags) {
@@ -82,7 +94,7 @@ void LoadExplorerOptions(wxConfigBase *config, OptionBlock *options, bool appear
       options->colour_mode = static_cast<int>(number);
     for (int role = 0; role < 3; role++) {
       if (!config->Read(kColourKeys[role], &number)) break;
-      options->colours[static_cast<size_t>(role)] = ValueColour(number);
+      options->colours[static_cast<size_t>(role)] = ColourFromValue(number);
     }
     config->Read("Font", &options->font);
     config->Read("EnableToolTips", &options->tooltips);
@@ -117,21 +129,8 @@ void SaveExplorerOptions(wxConfigBase *config, const OptionBlock &options, bool 
 }
 
 wxColour SchemeColour(const OptionBlock &options, ColourRole role) {
-  switch (options.colour_mode) {
-    case COLOUR_SYSTEM:
-      return wxSystemSettings::GetColour(role == COLOUR_TEXT ? wxSYS_COLOUR_WINDOWTEXT : wxSYS_COLOUR_WINDOW);
-    case COLOUR_WHITE: {
-      const wxColour white[3] = {*wxBLACK, *wxWHITE, wxColour(216, 216, 216)};
-      return white[role];
-    }
-    case COLOUR_CUSTOM:
-      if (options.colours[role].IsOk()) return options.colours[role];
-      [[fallthrough]];
-    default: {
-      const wxColour standard[3] = {wxColour(255, 255, 0), wxColour(0, 0, 255), wxColour(0, 0, 160)};
-      return standard[role];
-    }
-  }
+  const wxColour colour = SchemeColours(options.colour_mode, options.colours)[role];
+  return colour.IsOk() ? colour : SchemeColours(COLOUR_DEFAULT, options.colours)[role];
 }
 
 wxFont DefaultExplorerFont() {

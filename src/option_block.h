@@ -48,6 +48,7 @@ struct OptionBlock {
   bool tooltips = true;
   bool show_exit = true;
   bool clipboard_title = false;
+  bool test_screenshot = true;  // kept until the program ends
 
   bool &PickDialog() { return flags[0]; }
   bool &ArnoldConsole() { return flags[2]; }
@@ -61,6 +62,14 @@ struct DriverSettingsKey {
   bool internal;      // an engine inside the program: its path is the per-user data folder
 };
 
+// The colour schemes: text, background 1 (backgrounds) and background 2 (alternate rows) of a colour mode;
+// the Custom scheme is `custom`.
+std::array<wxColour, 3> SchemeColours(int colour_mode, const std::array<wxColour, 3> &custom);
+
+// Colour values as stored: red + 256 x green + 65536 x blue.
+long ColourValue(const wxColour &colour);
+wxColour ColourFromValue(long value);
+
 // Reads the option block. The in-process engines get the per-user data folder as their path; it is
 // created only when `create_data_folder`.
 void LoadOptionBlock(wxConfigBase *config, OptionBlock *options, const std::vector<DriverSettingsKey> &drivers,
@@ -72,6 +81,13 @@ void SaveOptionBlock(wxConfigBase *config, const OptionBlock &options, const std
 // keep the block's values.
 void LoadExplorerOptions(wxConfigBase *config, OptionBlock *options, bool appearance_and_flags);
 void SaveExplorerOptions(wxConfigBase *config, const OptionBlock &options, bool appearance_and_flags);
+
+// The three colours (text, background, alternate rows) of a colour mode; the Custom scheme is `custom`.
+std::array<wxColour, 3> SchemeColours(int colour_mode, const std::array<wxColour, 3> &custom);
+
+// Colour values as stored: red + 256 x green + 65536 x blue.
+long ColourValue(const wxColour &colour);
+wxColour ColourFromValue(long value);
 
 // The colour of a role in the block's scheme.
 wxColour SchemeColour(const OptionBlock &options, ColourRole role);

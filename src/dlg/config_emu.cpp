@@ -133,7 +133,7 @@ void CConfigEmu::LayoutFor(const EmulatorDriver *driver) {
 
 void CConfigEmu::BindModifications() {
   auto modified = [this](wxCommandEvent &event) {
-    m_modified = true;
+    SetModified(true);
     event.Skip();
   };
   for (wxCheckBox *box : {m_enable, m_fullscreen, m_desktop, m_show_cmdline, m_ext_cmdline, m_capture})
@@ -145,7 +145,7 @@ void CConfigEmu::BindModifications() {
   if (m_path) {
     // Typing a path enables the emulator.
     m_path->Bind(wxEVT_TEXT, [this](wxCommandEvent &event) {
-      m_modified = true;
+      SetModified(true);
       if (m_enable) m_enable->SetValue(true);
       event.Skip();
     });
@@ -206,7 +206,7 @@ void CConfigEmu::TransferToControls() {
   if (m_author) m_author->ChangeValue(v.author);
   // Pictures need a folder to go to.
   if (m_capture) m_capture->SetValue(v.capture && FolderExists(v.capture_folder));
-  m_modified = false;
+  SetModified(false);
 }
 
 void CConfigEmu::TransferFromControls() {
@@ -290,6 +290,8 @@ bool StorePage(wxWindow *window, CConfigEmu *page, OptionBlock *options, bool qu
   if (!driver) return false;
   page->TransferFromControls();
   const EmuPageValues &v = page->Values();
+  // Built-in ROMs become files of a separate program's ROM folder before anything is stored.
+  if (roms && roms->IsModified() && !roms->TakeValues(v.enabled)) return false;
   const bool internal = driver->flags & EMU_INTERNAL;
   if (!internal) options->drivers[index].path = v.path;
   if (index == EMU_INDEX_CAPRICE_ENGINE) options->CapriceScreenshots() = v.capture;

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include <wx/panel.h>
 #include <wx/string.h>
 
+#include "src/dlg/config_panel.h"
 #include "src/option_block.h"
 
 class CEmuShell;
@@ -32,7 +32,7 @@ struct EmuPageValues {
   wxString capture_folder, author;
 };
 
-class CConfigEmu : public wxPanel {
+class CConfigEmu : public CConfigPanel {
  public:
   CConfigEmu(wxWindow *parent, int registry_index);
 
@@ -50,8 +50,6 @@ class CConfigEmu : public wxPanel {
   // Controls into the values. An empty path of a separate program clears its enable box and flag.
   void TransferFromControls();
 
-  bool IsModified() const { return m_modified; }
-  void SetModified(bool modified) { m_modified = modified; }
   CConfigRom *RomPage() const { return m_rom_page; }
   void SetRomPage(CConfigRom *page) { m_rom_page = page; }
 
@@ -67,7 +65,6 @@ class CConfigEmu : public wxPanel {
   int m_index;
   EmuPageValues m_values;
   wxString m_title_text;
-  bool m_modified = false;
   CConfigRom *m_rom_page = nullptr;
   std::vector<int> m_keyboards;  // language index of each keyboard item
   wxStaticText *m_title = nullptr;

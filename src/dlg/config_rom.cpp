@@ -32,6 +32,8 @@ wxString WriteBuiltin(const wxString &value, const wxString &folder) {
   ResourceBytes bytes;
   if (folder.empty() || !FindFileResource(std::string(value.utf8_str()), &bytes) || bytes.size > 32768) return wxString();
   const wxString path = wxFileName(folder, value.Mid(1, value.length() - 2)).GetFullPath();
+  // A program that has not run yet may have no ROM folder.
+  if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return wxString();
   wxFile file;
   if (!file.Create(path, true) || file.Write(bytes.data, bytes.size) != bytes.size || !file.Close()) {
     wxRemoveFile(path);
@@ -59,7 +61,7 @@ CConfigRom::CConfigRom(wxWindow *parent, CConfigEmu *page) : m_page(page) {
     if (m_list) m_list->Append(wxString::Format("%d %s", slot + 1, wxString()));
   }
   if (m_list) {
-    m_list->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent &) { m_modified = true; });
+    m_list->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent &) { SetModified(true); });
     m_list->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent &) { OnOpen(); });
   }
   Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { OnOpen(); }, wxID_OPEN);
@@ -89,7 +91,7 @@ CConfigRom::CConfigRom(wxWindow *parent, CConfigEmu *page) : m_page(page) {
     wxTheClipboard->Close();
     if (!got || text.GetText().Strip(wxString::both).empty()) return;
     SetRow(slot, text.GetText().Strip(wxString::both), true);
-    m_modified = true;
+    SetModified(true);
   }, wxID_PASTE);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
     event.Enable(m_list && m_list->GetSelection() >= 0 && !RowValue(m_list->GetSelection()).empty());
@@ -131,7 +133,7 @@ void CConfigRom::Refresh(int slot) {
 
 void CConfigRom::PlaceBuiltin(int slot, const char *name) {
   SetRow(slot, BuiltinValue(name), true);
-  m_modified = true;
+  SetModified(true);
 }
 
 void CConfigRom::OnOpen() {
@@ -143,7 +145,7 @@ void CConfigRom::OnOpen() {
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return;
   SetRow(slot, dialog.GetPath(), true);
-  m_modified = true;
+  SetModified(true);
 }
 
 void CConfigRom::OnAdd() {

@@ -2,10 +2,10 @@
 // dialog around it that the loader's "Roms..." button opens.
 #pragma once
 
-#include <wx/panel.h>
 #include <wx/string.h>
 
 #include "src/dlg/config_emu.h"
+#include "src/dlg/config_panel.h"
 
 class CEmuShell;
 class wxCheckListBox;
@@ -16,7 +16,7 @@ wxString RomRowText(const wxString &value);
 // The value of a row text.
 wxString RomRowValue(const wxString &row);
 
-class CConfigRom : public wxPanel {
+class CConfigRom : public CConfigPanel {
  public:
   static constexpr int kRows = 14;
 
@@ -40,8 +40,6 @@ class CConfigRom : public wxPanel {
   // emulator a failing row shows "Failed to open file" with the value and the page refuses.
   bool TakeValues(bool enabled);
 
-  bool IsModified() const { return m_modified; }
-  void SetModified(bool modified) { m_modified = modified; }
 
  private:
   void Refresh(int slot);
@@ -54,7 +52,6 @@ class CConfigRom : public wxPanel {
   wxStaticText *m_title = nullptr;
   wxString m_rows[kRows];
   wxString m_rom_folder;
-  bool m_modified = false;
 };
 
 // Read fills the rows from the emulator's ROM slots; store writes every slot (a slot not ticked is cleared).

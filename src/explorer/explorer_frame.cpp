@@ -4,6 +4,7 @@
 
 #include <wx/stockitem.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/editlbox.h>
 #include <wx/filedlg.h>
@@ -25,6 +26,9 @@
 #include "platform/wx/message_box.h"
 #include "src/art.h"
 #include "src/command_ids.h"
+#include "src/dlg/about_dialog.h"
+#include "src/dlg/appearance_panels.h"
+#include "src/dlg/favorite_dialog.h"
 #include "src/explorer/category_tree_pane.h"
 #include "src/explorer/explorer_status_bar.h"
 #include "src/explorer/explorer_tool_bar.h"
@@ -98,6 +102,8 @@ bool CExplorerFrame::Create(wxDocManager *manager) {
   BuildMenus();
   m_status = new CStatusBar(this);
   SetStatusBar(m_status);
+  // The emulator's picture opens the options on that emulator's page.
+  m_status->EmulatorPicture()->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent &) { ShowOptions(m_driver); });
   BindCommands();
   Bind(wxEVT_CLOSE_WINDOW, &CExplorerFrame::OnClose, this);
   Bind(wxEVT_CHAR_HOOK, &CExplorerFrame::OnCharHook, this);
@@ -248,10 +254,8 @@ void CExplorerFrame::BindCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent &event) { ForwardToPane(event, m_list); }, view);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { ForwardToPane(event, m_list); }, view);
   }
-  // The dialogs of these commands (options, about box) are not part of the explorer yet: their items stay
-  // disabled.
-  for (int id : {static_cast<int>(wxID_PREFERENCES), static_cast<int>(wxID_ABOUT)})
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent &event) { event.Enable(false); }, id);
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowOptions(-1); }, wxID_PREFERENCES);
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowAboutBox(this); }, wxID_ABOUT);
 
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     wxPageSetupDialogData data;
@@ -527,6 +531,22 @@ void CExplorerFrame::WriteOptions() {
   config->Flush();
 }
 
+// ---- Options dialog ----------------------------------------------------------------------------------------
+
+std::vector<int> CExplorerFrame::Columns() const { return m_list->GetColumns(); }
+
+void CExplorerFrame::SetColumns(const std::vector<int> &columns) { m_list->SetColumns(columns); }
+
+void CExplorerFrame::ShowOptions(int emulator) {
+  ShowOptionsDialog(this, emulator, this);
+  UpdateEmulatorStatus();
+}
+
+wxFont CExplorerFrame::CurrentFont() const { return ExplorerFont(const_cast<CExplorerFrame *>(this)->Options()); }
+
+// The dialog has put the font's description and the colours into the shared options.
+void CExplorerFrame::AppearanceChanged(const OptionBlock &, const wxFont &) { ApplyAppearance(); }
+
 // ---- Panes -------------------------------------------------------------------------------------------------
 
 void CExplorerFrame::ApplyCaptions() {
@@ -758,6 +778,11 @@ bool CExplorerFrame::SelectedGameHasSnapshot() {
 void CExplorerFrame::RunSelectedGame(int kind, bool disc_only) {
   const SelectHint hint = m_list->GetSelectedHint();
   if (hint.IsEmpty()) return;
+  KestromModule *module = GetKestromModule();
+  if (module && module->Settings().clipboard_title && wxTheClipboard->Open()) {
+    wxTheClipboard->SetData(new wxTextDataObject(hint.title));
+    wxTheClipboard->Close();
+  }
   if (!m_run.StartGame(this, m_archive.get(), m_resources.get(), hint, kind, disc_only, m_driver)) return;
   GameEntry entry;
   entry.key = hint.shortname;
@@ -805,18 +830,8 @@ bool CExplorerFrame::AddSelectedToFavorites() {
 }
 
 void CExplorerFrame::OrganizeFavorites() {
-  wxDialog dialog(this, wxID_ANY, _("Favorites"), wxDefaultPosition, wxDefaultSize,
-                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-  wxEditableListBox *list = new wxEditableListBox(&dialog, wxID_ANY, _("Favorites"), wxDefaultPosition,
-                                                  wxSize(400, 300), wxEL_ALLOW_DELETE);
-  list->SetStrings(m_favorites.GetLabels());
-  wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(list, 1, wxEXPAND | wxALL, 5);
-  sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-  dialog.SetSizerAndFit(sizer);
-  if (IsUnattended() || dialog.ShowModal() != wxID_OK) return;
   wxArrayString labels;
-  list->GetStrings(labels);
+  if (!ShowFavoriteDialog(this, m_favorites.GetLabels(), &labels)) return;
   m_favorites.Arrange(labels);
   RebuildEntryMenus();
 }

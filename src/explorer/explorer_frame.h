@@ -9,6 +9,7 @@
 #include <wx/aui/aui.h>
 
 #include "code/wx/docview_ex.h"
+#include "src/dlg/options_dialog.h"
 #include "src/explorer/explorer_ids.h"
 #include "src/explorer/explorer_pane.h"
 #include "src/explorer/explorer_run.h"
@@ -37,7 +38,7 @@ class wxAuiManagerEx : public wxAuiManager {
   void RefreshCaptions();
 };
 
-class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public ExplorerPaneHost {
+class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public ExplorerPaneHost, public OptionsHost {
  public:
   CExplorerFrame() = default;
   ~CExplorerFrame() override;
@@ -101,6 +102,14 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public
   bool SelectedGameHasSnapshot() override;
   wxString RowToolTip(unsigned int model_row) override;
 
+  // OptionsHost
+  std::vector<int> Columns() const override;
+  void SetColumns(const std::vector<int> &columns) override;
+  wxFont CurrentFont() const override;
+  void AppearanceChanged(const OptionBlock &options, const wxFont &font) override;
+  // The options dialog, on the page of registry index `emulator` (-1: the page it showed last).
+  void ShowOptions(int emulator);
+
  private:
   void BuildPanes();
   void BuildMenus();
@@ -110,6 +119,7 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public
   void BindCommands();
   void LoadCollection();
   void ReadOptions();
+  // Gives the panes the colours and font of the options.
   void WriteOptions();
   void ApplyCaptions();
   void SetPaneCaptions(const wxString &game);

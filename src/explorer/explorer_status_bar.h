@@ -13,6 +13,7 @@ class CStatusBar : public wxStatusBar {
   // The emulator's 16x16 picture with its display name as tool tip.
   void SetEmulator(const wxBitmap &picture, const wxString &name);
   wxString GetEmulatorName() const { return m_emulator->GetToolTipText(); }
+  wxStaticBitmap *EmulatorPicture() const { return m_emulator; }
 
  private:
   void PlaceEmulator();

@@ -1,25 +1,18 @@
-// Customize Fields: chooses the game list's shown columns and their order.
+// Customize Fields from the list's header menu: the column chooser page in a dialog of its own.
 #pragma once
 
 #include <wx/dialog.h>
 
-#include "src/explorer/game_list_columns.h"
-
-class wxListBox;
+#include "src/dlg/add_remove_panel.h"
 
 class CFieldDialog : public wxDialog {
  public:
   CFieldDialog(wxWindow *parent, const std::vector<int> &selection);
 
-  const std::vector<int> &Selection() const { return m_fields.Selection(); }
-  wxListBox *AvailableList() const { return m_available; }
-  wxListBox *SelectionList() const { return m_selection; }
+  const std::vector<int> &Selection() const { return m_panel->Selection(); }
+  wxListBox *AvailableList() const { return m_panel->AvailableList(); }
+  wxListBox *SelectionList() const { return m_panel->SelectionList(); }
 
  private:
-  void Fill(int available_choice, int selection_choice);
-  void OnButton(wxCommandEvent &event);
-
-  FieldSelection m_fields;
-  wxListBox *m_available = nullptr;
-  wxListBox *m_selection = nullptr;
+  CAddRemovePanelImpl *m_panel;
 };

@@ -6,11 +6,6 @@
 
 #include "src/string_table.h"
 
-const std::vector<int> &DefaultGameColumns() {
-  static const std::vector<int> kDefault = {GC_TITLE, GC_YEAR, GC_TYPE, GC_COMPANY, GC_LANGUAGE, GC_MAP};
-  return kDefault;
-}
-
 std::vector<int> ParseNumberList(const wxString &text, int limit) {
   std::vector<int> numbers;
   wxStringTokenizer items(text, ",");
@@ -72,42 +67,4 @@ wxString GameListStatusText(int selected, unsigned int count, bool filtered) {
   wxString text = selected >= 0 ? wxString::Format("%d/%u", selected + 1, count) : wxString::Format("-/%u", count);
   if (filtered) text += " " + GetString(STR_FILTER, false);
   return text;
-}
-
-std::vector<int> FieldSelection::Available() const {
-  std::vector<int> available;
-  for (int column = 0; column < m_count; column++)
-    if (std::find(m_selection.begin(), m_selection.end(), column) == m_selection.end()) available.push_back(column);
-  return available;
-}
-
-int FieldSelection::Add(int available_position) {
-  const std::vector<int> available = Available();
-  if (available_position < 0 || available_position >= static_cast<int>(available.size())) return -1;
-  m_selection.push_back(available[static_cast<size_t>(available_position)]);
-  return static_cast<int>(m_selection.size()) - 1;
-}
-
-int FieldSelection::Remove(int selection_position) {
-  if (selection_position < 0 || selection_position >= static_cast<int>(m_selection.size())) return -1;
-  m_selection.erase(m_selection.begin() + selection_position);
-  return std::min(selection_position, static_cast<int>(m_selection.size()) - 1);
-}
-
-int FieldSelection::MoveUp(int selection_position) {
-  if (selection_position <= 0 || selection_position >= static_cast<int>(m_selection.size()))
-    return selection_position;
-  std::swap(m_selection[static_cast<size_t>(selection_position)], m_selection[static_cast<size_t>(selection_position - 1)]);
-  return selection_position - 1;
-}
-
-int FieldSelection::MoveDown(int selection_position) {
-  if (selection_position < 0 || selection_position + 1 >= static_cast<int>(m_selection.size()))
-    return selection_position;
-  std::swap(m_selection[static_cast<size_t>(selection_position)], m_selection[static_cast<size_t>(selection_position + 1)]);
-  return selection_position + 1;
-}
-
-void FieldSelection::All() {
-  for (int column : Available()) m_selection.push_back(column);
 }

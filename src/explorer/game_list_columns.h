@@ -8,10 +8,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "src/dlg/add_remove_panel.h"
 #include "src/game_model.h"
-
-// Title, Year, Type, Company, Language, Map.
-const std::vector<int> &DefaultGameColumns();
 
 // "0,2,4" <-> {0, 2, 4}. Parsing drops items that are not numbers below `limit` and repeats; an empty
 // result means the text is unusable.
@@ -33,26 +31,3 @@ bool OpensQuickSearch(int code, bool control_or_alt);
 
 // The status field of the list: "<selected row from 1 or ->/<rows>", with " Filter" while a filter is on.
 wxString GameListStatusText(int selected, unsigned int count, bool filtered);
-
-// The Customize Fields dialog's two lists: the shown columns in order, and the others in column order.
-class FieldSelection {
- public:
-  explicit FieldSelection(std::vector<int> selection, int column_count = GC_COUNT)
-      : m_selection(std::move(selection)), m_count(column_count) {}
-
-  const std::vector<int> &Selection() const { return m_selection; }
-  std::vector<int> Available() const;
-
-  // Each takes a position in its list and returns the position to select afterwards (-1 for none).
-  int Add(int available_position);      // to the end of the selection
-  int Remove(int selection_position);   // back to the available fields
-  int MoveUp(int selection_position);
-  int MoveDown(int selection_position);
-  void All();
-  void Clear() { m_selection.clear(); }
-  void Default() { m_selection = DefaultGameColumns(); }
-
- private:
-  std::vector<int> m_selection;
-  int m_count;
-};

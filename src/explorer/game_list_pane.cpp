@@ -96,11 +96,29 @@ void CGameListPane::CreateList() {
     images->Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, size));
     m_list->AssignImageList(images, large ? wxIMAGE_LIST_NORMAL : wxIMAGE_LIST_SMALL);
   }
+  if (m_text.IsOk()) m_list->SetForegroundColour(m_text);
+  if (m_back.IsOk()) m_list->SetBackgroundColour(m_back);
+  if (m_alternate.IsOk()) m_list->SetAlternateColour(m_alternate);
+  if (m_font.IsOk()) m_list->SetFont(m_font);
   BindListEvents();
   ApplyAppearance();
   UpdateColumnHeaders();
   Layout();
   if (m_search) m_search->Raise();
+}
+
+void CGameListPane::SetAppearance(const wxColour &text, const wxColour &back, const wxColour &alternate,
+                                  const wxFont &font) {
+  m_text = text;
+  m_back = back;
+  m_alternate = alternate;
+  m_font = font;
+  if (!m_list) return;
+  m_list->SetForegroundColour(text);
+  m_list->SetBackgroundColour(back);
+  m_list->SetAlternateColour(alternate);
+  if (font.IsOk()) m_list->SetFont(font);
+  m_list->Refresh();
 }
 
 void CGameListPane::BindListEvents() {

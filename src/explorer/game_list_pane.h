@@ -35,6 +35,9 @@ class wxExplorerListCtrl : public wxListCtrl {
   wxExplorerListCtrl(CGameListPane *owner, wxWindow *parent, long style);
   void SetAlternateRowColour(const wxColour &colour) { m_alternate.SetBackgroundColour(colour); }
 
+  // The background of every other row.
+  void SetAlternateColour(const wxColour &colour) { m_alternate.SetBackgroundColour(colour); }
+
  protected:
   wxString OnGetItemText(long item, long column) const override;
   wxListItemAttr *OnGetItemAttr(long item) const override;
@@ -72,6 +75,8 @@ class CGameListPane : public wxPanel, public ExplorerNoticeTarget {
 
   const std::vector<int> &GetColumns() const { return m_columns; }
   void SetColumns(const std::vector<int> &columns, const std::vector<int> &widths = {});
+  // The text colour, background, alternate-row background and font of the options (kept across views).
+  void SetAppearance(const wxColour &text, const wxColour &back, const wxColour &alternate, const wxFont &font);
   std::vector<int> GetColumnWidths() const;
   int GetView() const { return m_view; }  // wxID_VIEW_DETAILS, wxID_VIEW_LIST, ...
   void SetView(int view);
@@ -138,6 +143,8 @@ class CGameListPane : public wxPanel, public ExplorerNoticeTarget {
   std::vector<int> m_columns;
   std::vector<int> m_widths;  // of the shown columns, kept while another view shows
   int m_view = wxID_VIEW_DETAILS;
+  wxColour m_text, m_back, m_alternate;  // invalid until the options give them
+  wxFont m_font;
   int m_menu_row = -1, m_menu_x = -1;  // where the row menu opened
   int m_menu_column = -1;              // the column the header menu opened on (display position)
   long m_tip_position = -1;            // the row whose tool tip is set

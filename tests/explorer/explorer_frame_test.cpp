@@ -371,9 +371,13 @@ TEST_F(ExplorerFrameTest, CustomizeFieldsDialogButtons) {
   CExplorerFrame *frame = Open();
   ASSERT_TRUE(frame);
   CFieldDialog dialog(frame, {GC_TITLE, GC_YEAR});
+  // A click starts at the button and rises through the panel that holds the lists.
   auto press = [&dialog](int id) {
+    wxWindow *button = dialog.FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
     wxCommandEvent event(wxEVT_BUTTON, id);
-    dialog.GetEventHandler()->ProcessEvent(event);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
   };
   ASSERT_TRUE(dialog.AvailableList() && dialog.SelectionList());
   EXPECT_EQ(dialog.SelectionList()->GetString(1), "Year");

@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "platform/wx/message_box.h"
 #include "src/explorer/explorer_frame.h"
@@ -130,6 +131,8 @@ int main(int argc, char **argv) {
   if (!wxEntryStart(argc, argv)) return 1;
   wxTheApp->CallOnInit();
   ReportChecksOnStandardError();
+  // Logged errors go to the output instead of a message box nobody closes.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   harness::g_module = std::make_unique<KestromModule>(&harness::g_options, &harness::g_frames);
   if (!harness::g_module->OnInit()) {
     printf("the program did not start\n");
