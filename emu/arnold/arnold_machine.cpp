@@ -146,15 +146,19 @@ void DrawPlusCharacter(ArnoldMachine *m, uint32_t *out, uint8_t first, uint8_t s
   const ArnoldCrtc &c = m->crtc;
   const Asic &asic = m->asic;
   const int mode = m->mode & 3;
-  uint8_t pens[16];
   const bool first_column = c.hcc == c.display_start;
-  if (first_column) memset(m->carry, kBorderPen, sizeof m->carry);
-  uint8_t screen[16];
-  memcpy(screen, m->mode_pens[mode][first], 8);
-  memcpy(screen + 8, m->mode_pens[mode][second], 8);
-  const int delay = asic.scroll_pixels;
-  for (int j = 0; j < 16; ++j) pens[j] = j < delay ? m->carry[16 - delay + j] : screen[j - delay];
-  memcpy(m->carry, screen, sizeof screen);
+  // The previous character's pens (the border's in the first column), then this one's: a soft scroll of
+  // `delay` pixels shows the 16 that start `delay` pixels before this character.
+  uint8_t line[32];
+  if (first_column)
+    memset(line, kBorderPen, 16);
+  else
+    memcpy(line, m->carry, 16);
+  memcpy(line + 16, m->mode_pens[mode][first], 8);
+  memcpy(line + 24, m->mode_pens[mode][second], 8);
+  memcpy(m->carry, line + 16, sizeof m->carry);
+  uint8_t pens[16];
+  memcpy(pens, line + 16 - (asic.scroll_pixels & 15), sizeof pens);
   if (first_column && (asic.sscr & 0x80)) memset(pens, kBorderPen, sizeof pens);
   if (asic.sprites_on_line) {
     uint8_t sprite_pens[16];
