@@ -54,17 +54,16 @@ std::vector<PngText> TextChunks(const ImageTextFields &fields) {
   return chunks;
 }
 
-// The libpng part of WritePng. libpng reports errors by longjmp, so this frame builds nothing that a jump
-// could leave half-made: the row buffer and the text records come ready from the caller.
-[[gnu::noinline]] bool WritePngData(png_structp png, png_infop info, const wxImage &image, FILE *file,
-                                    png_byte *row, png_text *texts, int text_count) {
+// The part libpng may jump out of on an error: it holds no object whose destructor would be skipped.
+bool WritePngRows(png_structp png, png_infop info, FILE *file, const wxImage &image, png_text *texts, int text_count,
+                  png_byte *row) {
   if (setjmp(png_jmpbuf(png))) return false;
   const int width = image.GetWidth(), height = image.GetHeight();
   const bool alpha = image.HasAlpha();
   png_init_io(png, file);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (text_count) png_set_text(png, info, texts, text_count);
+  if (text_count > 0) png_set_text(png, info, texts, text_count);
   png_write_info(png, info);
   const unsigned char *rgb = image.GetData(), *opacity = alpha ? image.GetAlpha() : nullptr;
   for (int y = 0; y < height; ++y) {
@@ -100,7 +99,7 @@ bool WritePng(const wxImage &image, FILE *file, const ImageTextFields &fields) {
     text.text = chunks[index].text.data();
     text.text_length = chunks[index].text.size();
   }
-  const bool written = WritePngData(png, info, image, file, row.data(), texts.data(), int(texts.size()));
+  const bool written = WritePngRows(png, info, file, image, texts.data(), int(texts.size()), row.data());
   png_destroy_write_struct(&png, &info);
   return written;
 }
