@@ -533,12 +533,12 @@ inline void ExecuteEd(Core &c) {
     case 0x46: case 0x4E: case 0x66: case 0x6E: r.IM = 0; break;    // IM 0
     case 0x56: case 0x76: r.IM = 1; break;                          // IM 1
     case 0x5E: case 0x7E: r.IM = 2; break;                          // IM 2
-    case 0x47: r.I = A; c.ack_short = 1; break;                    // LD I,A
+    case 0x47: r.I = A; c.ack_short = 1; break;                     // LD I,A
     case 0x48: C = InC(c); break;                                   // IN C,(C)
     case 0x49: OutC(c, C); break;                                   // OUT (C),C
     case 0x4A: Adc16(c, r.BC.w); break;                             // ADC HL,BC
     case 0x4B: r.BC.w = Read16(c, FetchAddress(c)); break;          // LD BC,(nn)
-    case 0x4F: c.refresh = A; r.R7 = A & 0x80; c.ack_short = 1; break;   // LD R,A
+    case 0x4F: c.refresh = A; r.R7 = A & 0x80; c.ack_short = 1; break; // LD R,A
     case 0x50: D = InC(c); break;                                   // IN D,(C)
     case 0x51: OutC(c, D); break;                                   // OUT (C),D
     case 0x52: Sbc16(c, r.DE.w); break;                             // SBC HL,DE
@@ -626,7 +626,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0x00: break;                                               // NOP
     case 0x01: r.BC.w = Fetch16(c); break;                          // LD BC,nn
     case 0x02: StoreA(c, r.BC.w); break;                            // LD (BC),A
-    case 0x03: ++r.BC.w; c.ack_short = 1; break;                   // INC BC
+    case 0x03: ++r.BC.w; c.ack_short = 1; break;                    // INC BC
     case 0x04: B = Inc8(c, B); break;                               // INC B
     case 0x05: B = Dec8(c, B); break;                               // DEC B
     case 0x06: B = Fetch(c); break;                                 // LD B,n
@@ -634,7 +634,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0x08: std::swap(r.AF.w, r.AF_alt.w); break;                // EX AF,AF'
     case 0x09: XY.w = Add16(c, XY.w, r.BC.w); break;                // ADD HL,BC
     case 0x0A: LoadA(c, r.BC.w); break;                             // LD A,(BC)
-    case 0x0B: --r.BC.w; c.ack_short = 1; break;                   // DEC BC
+    case 0x0B: --r.BC.w; c.ack_short = 1; break;                    // DEC BC
     case 0x0C: C = Inc8(c, C); break;                               // INC C
     case 0x0D: C = Dec8(c, C); break;                               // DEC C
     case 0x0E: C = Fetch(c); break;                                 // LD C,n
@@ -642,7 +642,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0x10: JumpRelativeIf(c, op, --B != 0); break;              // DJNZ e
     case 0x11: r.DE.w = Fetch16(c); break;                          // LD DE,nn
     case 0x12: StoreA(c, r.DE.w); break;                            // LD (DE),A
-    case 0x13: ++r.DE.w; c.ack_short = 1; break;                   // INC DE
+    case 0x13: ++r.DE.w; c.ack_short = 1; break;                    // INC DE
     case 0x14: D = Inc8(c, D); break;                               // INC D
     case 0x15: D = Dec8(c, D); break;                               // DEC D
     case 0x16: D = Fetch(c); break;                                 // LD D,n
@@ -650,7 +650,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0x18: JumpRelativeIf(c, op, true); break;                  // JR e
     case 0x19: XY.w = Add16(c, XY.w, r.DE.w); break;                // ADD HL,DE
     case 0x1A: LoadA(c, r.DE.w); break;                             // LD A,(DE)
-    case 0x1B: --r.DE.w; c.ack_short = 1; break;                   // DEC DE
+    case 0x1B: --r.DE.w; c.ack_short = 1; break;                    // DEC DE
     case 0x1C: E = Inc8(c, E); break;                               // INC E
     case 0x1D: E = Dec8(c, E); break;                               // DEC E
     case 0x1E: E = Fetch(c); break;                                 // LD E,n
@@ -658,7 +658,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0x20: JumpRelativeIf(c, op, !(F & kFlagZ)); break;         // JR NZ,e
     case 0x21: XY.w = Fetch16(c); break;                            // LD HL,nn
     case 0x22: Write16(c, FetchAddress(c), XY.w); break;            // LD (nn),HL
-    case 0x23: ++XY.w; c.ack_short = 1; break;                     // INC HL
+    case 0x23: ++XY.w; c.ack_short = 1; break;                      // INC HL
     case 0x24: XH = Inc8(c, XH); break;                             // INC H
     case 0x25: XH = Dec8(c, XH); break;                             // DEC H
     case 0x26: XH = Fetch(c); break;                                // LD H,n
@@ -666,7 +666,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0x28: JumpRelativeIf(c, op, F & kFlagZ); break;            // JR Z,e
     case 0x29: XY.w = Add16(c, XY.w, XY.w); break;                  // ADD HL,HL
     case 0x2A: XY.w = Read16(c, FetchAddress(c)); break;            // LD HL,(nn)
-    case 0x2B: --XY.w; c.ack_short = 1; break;                     // DEC HL
+    case 0x2B: --XY.w; c.ack_short = 1; break;                      // DEC HL
     case 0x2C: XL = Inc8(c, XL); break;                             // INC L
     case 0x2D: XL = Dec8(c, XL); break;                             // DEC L
     case 0x2E: XL = Fetch(c); break;                                // LD L,n
@@ -677,7 +677,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0x30: JumpRelativeIf(c, op, !(F & kFlagC)); break;         // JR NC,e
     case 0x31: r.SP.w = Fetch16(c); break;                          // LD SP,nn
     case 0x32: StoreA(c, Fetch16(c)); break;                        // LD (nn),A
-    case 0x33: ++r.SP.w; c.ack_short = 1; break;                   // INC SP
+    case 0x33: ++r.SP.w; c.ack_short = 1; break;                    // INC SP
     case 0x34: {                                                    // INC (HL)
       uint16_t address = MemoryAddress<M>(c, XY);
       Write(c, address, Inc8(c, Read(c, address)));
@@ -697,7 +697,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0x38: JumpRelativeIf(c, op, F & kFlagC); break;            // JR C,e
     case 0x39: XY.w = Add16(c, XY.w, r.SP.w); break;                // ADD HL,SP
     case 0x3A: LoadA(c, Fetch16(c)); break;                         // LD A,(nn)
-    case 0x3B: --r.SP.w; c.ack_short = 1; break;                   // DEC SP
+    case 0x3B: --r.SP.w; c.ack_short = 1; break;                    // DEC SP
     case 0x3C: A = Inc8(c, A); break;                               // INC A
     case 0x3D: A = Dec8(c, A); break;                               // DEC A
     case 0x3E: A = Fetch(c); break;                                 // LD A,n
@@ -892,7 +892,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0xE6: And8(c, Fetch(c)); break;                            // AND n
     case 0xE7: Restart(c, 0x20); break;                             // RST 20h
     case 0xE8: ReturnIf(c, op, F & kFlagP); break;                  // RET PE
-    case 0xE9: c.pc = XY.w; break;                                // JP (HL)
+    case 0xE9: c.pc = XY.w; break;                                  // JP (HL)
     case 0xEA: JumpIf(c, F & kFlagP); break;                        // JP PE,nn
     case 0xEB: std::swap(r.DE.w, r.HL.w); break;                    // EX DE,HL
     case 0xEC: CallIf(c, op, F & kFlagP); break;                    // CALL PE,nn
@@ -908,7 +908,7 @@ FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
     case 0xF6: Or8(c, Fetch(c)); break;                             // OR n
     case 0xF7: Restart(c, 0x30); break;                             // RST 30h
     case 0xF8: ReturnIf(c, op, F & kFlagS); break;                  // RET M
-    case 0xF9: r.SP.w = XY.w; c.ack_short = 1; break;              // LD SP,HL
+    case 0xF9: r.SP.w = XY.w; c.ack_short = 1; break;               // LD SP,HL
     case 0xFA: JumpIf(c, F & kFlagS); break;                        // JP M,nn
     case 0xFB: r.IFF1 = r.IFF2 = 4; r.ei_delay = 1; break;          // EI
     case 0xFC: CallIf(c, op, F & kFlagS); break;                    // CALL M,nn
