@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs ZEXDOC on the engine's Z80 core and on libz80ex (both Release builds, same CP/M harness), times each as a
-# whole process and prints the ratio core/libz80ex (lower is better; the target is 0.5 or lower).
+# whole process and prints the ratio core/libz80ex (lower is better; the target is 0.4 or lower).
 # The machine is shared with builds, so each program runs RUNS times (default 1) and its best time counts; the CPU
 # time (user + system) is printed beside the wall time because it suffers less from other work on the machine.
 set -euo pipefail

@@ -146,15 +146,27 @@ void DrawPlusCharacter(ArnoldMachine *m, uint32_t *out, uint8_t first, uint8_t s
   const ArnoldCrtc &c = m->crtc;
   const Asic &asic = m->asic;
   const int mode = m->mode & 3;
-  uint8_t pens[16];
   const bool first_column = c.hcc == c.display_start;
-  if (first_column) memset(m->carry, kBorderPen, sizeof m->carry);
-  uint8_t screen[16];
-  memcpy(screen, m->mode_pens[mode][first], 8);
-  memcpy(screen + 8, m->mode_pens[mode][second], 8);
-  const int delay = asic.scroll_pixels;
-  for (int j = 0; j < 16; ++j) pens[j] = j < delay ? m->carry[16 - delay + j] : screen[j - delay];
-  memcpy(m->carry, screen, sizeof screen);
+  // The 16 pens as one little-endian 128-bit value: a soft scroll of `delay` pixels shows the last `delay` pens
+  // of the previous character (the border's in the first column), then this one's. The pens go through memory
+  // in 8-byte halves only: a wider load of narrower stores stalls the processor.
+  using Pens = unsigned __int128;
+  uint64_t half[4];  // previous character, this character
+  if (first_column)
+    half[0] = half[1] = kBorderPen * 0x0101010101010101ull;
+  else
+    memcpy(&half[0], m->carry, 8), memcpy(&half[1], m->carry + 8, 8);
+  memcpy(&half[2], m->mode_pens[mode][first], 8);
+  memcpy(&half[3], m->mode_pens[mode][second], 8);
+  memcpy(m->carry, &half[2], 8);
+  memcpy(m->carry + 8, &half[3], 8);
+  const Pens previous = Pens(half[1]) << 64 | half[0], screen = Pens(half[3]) << 64 | half[2];
+  const int delay = asic.scroll_pixels & 15;
+  const Pens shown = delay ? screen << (8 * delay) | previous >> (8 * (16 - delay)) : screen;
+  uint8_t pens[16];
+  const uint64_t shown_low = uint64_t(shown), shown_high = uint64_t(shown >> 64);
+  memcpy(pens, &shown_low, 8);
+  memcpy(pens + 8, &shown_high, 8);
   if (first_column && (asic.sscr & 0x80)) memset(pens, kBorderPen, sizeof pens);
   if (asic.sprites_on_line) {
     uint8_t sprite_pens[16];

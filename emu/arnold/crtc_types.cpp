@@ -203,7 +203,7 @@ uint8_t arnold_crtc_read_status(ArnoldCrtc *crtc) {
   }
 }
 
-unsigned arnold_crtc_step(ArnoldCrtc *c) {
+unsigned arnold_crtc_step_edge(ArnoldCrtc *c) {
   unsigned events = 0;
   if (c->hcc == c->regs[R0]) {
     c->hcc = 0;

@@ -53,8 +53,16 @@ void arnold_crtc_write(ArnoldCrtc *crtc, uint8_t value);
 uint8_t arnold_crtc_read_register(ArnoldCrtc *crtc);
 // Port group 0xBExx.
 uint8_t arnold_crtc_read_status(ArnoldCrtc *crtc);
-// Moves one character on: ArnoldCrtcEvent bits.
-unsigned arnold_crtc_step(ArnoldCrtc *crtc);
+// Moves one character on when that crosses a line end, a sync edge or the end of the displayed part.
+unsigned arnold_crtc_step_edge(ArnoldCrtc *crtc);
+// Moves one character on: ArnoldCrtcEvent bits. Most characters cross nothing and only count.
+inline unsigned arnold_crtc_step(ArnoldCrtc *crtc) {
+  const uint8_t next = uint8_t(crtc->hcc + 1);
+  if (crtc->hcc == crtc->regs[0] || crtc->in_hsync || next == crtc->display_end || next == crtc->regs[2])
+    return arnold_crtc_step_edge(crtc);
+  crtc->hcc = next;
+  return 0;
+}
 // The screen start address R12/R13 as a 14-bit memory address.
 inline uint16_t arnold_crtc_start_address(const ArnoldCrtc *crtc) {
   return uint16_t((crtc->regs[12] & 0x3F) << 8 | crtc->regs[13]);

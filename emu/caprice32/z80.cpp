@@ -16,34 +16,73 @@ enum IndexMode { kUseHL, kUseIX, kUseIY };
 // cycle count stays bounded even when memory holds nothing but prefixes.
 constexpr int kPrefixChainCycles = 1024;
 
+// The helpers are forced inline so that the core below stays a local of cpu_run.
+#define FORCE_INLINE [[gnu::always_inline]] inline
+
+// What every instruction touches, held in a local of cpu_run while it runs: the compiler can keep it in
+// registers, where stores into emulated memory (through byte pointers, which may point anywhere) do not force
+// it to be reloaded. The processor record is brought up to date before every hook and on return.
+struct Core {
+  Z80Cpu *cpu;
+  uint16_t pc;
+  uint8_t refresh;             // R as incremented; bit 7 is shown from R7
+  bool ack_short;
+  int32_t cycles;              // of the current instruction, not yet passed to tick_devices
+  int32_t budget;
+  int32_t events;
+  uint64_t instructions;
+  Z80Cpu *operator->() const { return cpu; }
+};
+
+inline Core LoadCore(Z80Cpu *cpu) {
+  return {cpu,          cpu->regs.PC.w,     cpu->regs.R,         cpu->ack_short != 0,
+          cpu->instr_cycles, cpu->cycle_budget, cpu->device_events, cpu->instructions};
+}
+
+// What a hook may read of the processor: PC, R and the instruction count.
+FORCE_INLINE void StoreForHook(const Core &c) {
+  c->regs.PC.w = c.pc;
+  c->regs.R = c.refresh;
+  c->instructions = c.instructions;
+}
+
+FORCE_INLINE void StoreCore(const Core &c) {
+  StoreForHook(c);
+  c->ack_short = c.ack_short;
+  c->instr_cycles = c.cycles;
+  c->cycle_budget = c.budget;
+  c->device_events = c.events;
+}
+
 // Memory and stack
 
-inline uint8_t Read(Z80Cpu *c, uint16_t address) { return c->read_pages[address >> 14][address & 0x3FFF]; }
-inline void Write(Z80Cpu *c, uint16_t address, uint8_t value) {
+FORCE_INLINE uint8_t Read(Core &c, uint16_t address) { return c->read_pages[address >> 14][address & 0x3FFF]; }
+FORCE_INLINE void Write(Core &c, uint16_t address, uint8_t value) {
   if ((c->write_trap >> (address >> 14)) & 1) [[unlikely]] {
+    StoreForHook(c);
     c->hooks.memory_write(c->hooks.user, address, value);
     return;
   }
   c->write_pages[address >> 14][address & 0x3FFF] = value;
 }
-inline uint16_t Read16(Z80Cpu *c, uint16_t address) {
+FORCE_INLINE uint16_t Read16(Core &c, uint16_t address) {
   return uint16_t(Read(c, address) | Read(c, uint16_t(address + 1)) << 8);
 }
-inline void Write16(Z80Cpu *c, uint16_t address, uint16_t value) {
+FORCE_INLINE void Write16(Core &c, uint16_t address, uint16_t value) {
   Write(c, address, uint8_t(value));
   Write(c, uint16_t(address + 1), uint8_t(value >> 8));
 }
-inline uint8_t Fetch(Z80Cpu *c) { return Read(c, c->regs.PC.w++); }
-inline uint16_t Fetch16(Z80Cpu *c) {
-  uint16_t value = Read16(c, c->regs.PC.w);
-  c->regs.PC.w += 2;
+FORCE_INLINE uint8_t Fetch(Core &c) { return Read(c, c.pc++); }
+FORCE_INLINE uint16_t Fetch16(Core &c) {
+  uint16_t value = Read16(c, c.pc);
+  c.pc += 2;
   return value;
 }
-inline void Push(Z80Cpu *c, uint16_t value) {
+FORCE_INLINE void Push(Core &c, uint16_t value) {
   Write(c, --c->regs.SP.w, uint8_t(value >> 8));
   Write(c, --c->regs.SP.w, uint8_t(value));
 }
-inline uint16_t Pop(Z80Cpu *c) {
+FORCE_INLINE uint16_t Pop(Core &c) {
   uint16_t value = Read16(c, c->regs.SP.w);
   c->regs.SP.w += 2;
   return value;
@@ -51,43 +90,50 @@ inline uint16_t Pop(Z80Cpu *c) {
 
 // Devices and ports
 
-inline void Tick(Z80Cpu *c, int cycles) {
-  c->cycle_budget -= cycles;
-  if (c->hooks.tick_devices) c->device_events |= c->hooks.tick_devices(c->hooks.user, cycles);
+FORCE_INLINE void Tick(Core &c, int cycles) {
+  c.budget -= cycles;
+  if (c->hooks.tick_devices) {
+    StoreForHook(c);
+    c.events |= c->hooks.tick_devices(c->hooks.user, cycles);
+  }
 }
 
 // The chips are brought up to the moment of the access first; a read ends the instruction's cycles.
-inline uint8_t PortIn(Z80Cpu *c, uint16_t port) {
-  if (c->instr_cycles > 0) Tick(c, c->instr_cycles);
-  c->instr_cycles = 0;
-  return c->hooks.port_in ? c->hooks.port_in(c->hooks.user, port) : 0xFF;
+FORCE_INLINE uint8_t PortIn(Core &c, uint16_t port) {
+  if (c.cycles > 0) Tick(c, c.cycles);
+  c.cycles = 0;
+  if (!c->hooks.port_in) return 0xFF;
+  StoreForHook(c);
+  return c->hooks.port_in(c->hooks.user, port);
 }
 
 // A write is followed by one more microsecond of the instruction.
-inline void PortOut(Z80Cpu *c, uint16_t port, uint8_t value) {
-  if (c->instr_cycles > 0) Tick(c, c->instr_cycles);
-  c->instr_cycles = 4;
-  if (c->hooks.port_out) c->hooks.port_out(c->hooks.user, port, value);
+FORCE_INLINE void PortOut(Core &c, uint16_t port, uint8_t value) {
+  if (c.cycles > 0) Tick(c, c.cycles);
+  c.cycles = 4;
+  if (!c->hooks.port_out) return;
+  StoreForHook(c);
+  c->hooks.port_out(c->hooks.user, port, value);
 }
 
 // Every instruction that computes flags writes them through here. The chip keeps such flags in a latch (Q) that
 // an instruction computing none clears, and SCF and CCF show ((Q XOR F) OR A) in Y and X. So Q equals F exactly
 // when the instruction before computed them, and noting when that happened is all the latch needs.
-inline void SetFlags(Z80Cpu *c, int flags) {
+FORCE_INLINE void SetFlags(Core &c, int flags) {
   c->regs.AF.b.l = uint8_t(flags);
-  c->flags_written_at = c->instructions;
+  c->flags_written_at = c.instructions;
 }
 
 // Y and X of SCF and CCF: from A when the instruction before computed the flags, from A OR F when it did not.
-inline int CarryFlagXY(Z80Cpu *c) {
+FORCE_INLINE int CarryFlagXY(Core &c) {
   const Z80Registers &r = c->regs;
-  bool after_flags = c->flags_written_at != 0 && c->flags_written_at + 1 == c->instructions;
+  bool after_flags = c->flags_written_at != 0 && c->flags_written_at + 1 == c.instructions;
   return ((after_flags ? 0 : r.AF.b.l) | r.AF.b.h) & (kFlagY | kFlagX);
 }
 
 // 8-bit arithmetic and logic; Y and X follow the result unless said otherwise.
 
-inline void Add8(Z80Cpu *c, uint8_t value, int carry) {
+FORCE_INLINE void Add8(Core &c, uint8_t value, int carry) {
   Z80Registers &r = c->regs;
   int a = r.AF.b.h, result = a + value + carry;
   SetFlags(c, flags_sz[result & 0xFF] | ((a ^ value ^ result) & kFlagH) |
@@ -100,7 +146,7 @@ inline int SubtractFlags(int a, int value, int result) {
          ((result >> 8) & kFlagC);
 }
 
-inline void Sub8(Z80Cpu *c, uint8_t value, int carry) {
+FORCE_INLINE void Sub8(Core &c, uint8_t value, int carry) {
   Z80Registers &r = c->regs;
   int a = r.AF.b.h, result = a - value - carry;
   SetFlags(c, flags_sz[result & 0xFF] | SubtractFlags(a, value, result));
@@ -108,42 +154,42 @@ inline void Sub8(Z80Cpu *c, uint8_t value, int carry) {
 }
 
 // CP takes Y and X from the operand.
-inline void Cp8(Z80Cpu *c, uint8_t value) {
+FORCE_INLINE void Cp8(Core &c, uint8_t value) {
   Z80Registers &r = c->regs;
   int a = r.AF.b.h, result = a - value;
   SetFlags(c, (flags_sz[result & 0xFF] & ~(kFlagY | kFlagX)) | (value & (kFlagY | kFlagX)) |
               SubtractFlags(a, value, result));
 }
 
-inline void And8(Z80Cpu *c, uint8_t value) {
+FORCE_INLINE void And8(Core &c, uint8_t value) {
   Z80Registers &r = c->regs;
   r.AF.b.h &= value;
   SetFlags(c, flags_szp[r.AF.b.h] | kFlagH);
 }
-inline void Xor8(Z80Cpu *c, uint8_t value) {
+FORCE_INLINE void Xor8(Core &c, uint8_t value) {
   Z80Registers &r = c->regs;
   r.AF.b.h ^= value;
   SetFlags(c, flags_szp[r.AF.b.h]);
 }
-inline void Or8(Z80Cpu *c, uint8_t value) {
+FORCE_INLINE void Or8(Core &c, uint8_t value) {
   Z80Registers &r = c->regs;
   r.AF.b.h |= value;
   SetFlags(c, flags_szp[r.AF.b.h]);
 }
-inline uint8_t Inc8(Z80Cpu *c, uint8_t value) {
+FORCE_INLINE uint8_t Inc8(Core &c, uint8_t value) {
   Z80Registers &r = c->regs;
   ++value;
   SetFlags(c, (r.AF.b.l & kFlagC) | flags_inc[value]);
   return value;
 }
-inline uint8_t Dec8(Z80Cpu *c, uint8_t value) {
+FORCE_INLINE uint8_t Dec8(Core &c, uint8_t value) {
   Z80Registers &r = c->regs;
   --value;
   SetFlags(c, (r.AF.b.l & kFlagC) | flags_dec[value]);
   return value;
 }
 
-inline void Daa(Z80Cpu *c) {
+FORCE_INLINE void Daa(Core &c) {
   Z80Registers &r = c->regs;
   uint8_t f = r.AF.b.l;
   int index = r.AF.b.h | (f & kFlagC) << 8 | ((f & kFlagH) ? 512 : 0) | ((f & kFlagN) ? 1024 : 0);
@@ -151,7 +197,7 @@ inline void Daa(Z80Cpu *c) {
   SetFlags(c, r.AF.b.l);
 }
 
-inline void Neg(Z80Cpu *c) {
+FORCE_INLINE void Neg(Core &c) {
   Z80Registers &r = c->regs;
   uint8_t value = r.AF.b.h;
   r.AF.b.h = 0;
@@ -161,7 +207,7 @@ inline void Neg(Z80Cpu *c) {
 // 16-bit arithmetic
 
 // ADD keeps S, Z and P/V; Y and X come from the high byte of the result.
-inline uint16_t Add16(Z80Cpu *c, uint16_t a, uint16_t value) {
+FORCE_INLINE uint16_t Add16(Core &c, uint16_t a, uint16_t value) {
   Z80Registers &r = c->regs;
   int result = a + value;
   r.WZ.w = uint16_t(a + 1);
@@ -174,7 +220,7 @@ inline uint8_t Flags16(int result) {
   return uint8_t(((result >> 8) & (kFlagS | kFlagY | kFlagX)) | ((result & 0xFFFF) ? 0 : kFlagZ));
 }
 
-inline void Adc16(Z80Cpu *c, uint16_t value) {
+FORCE_INLINE void Adc16(Core &c, uint16_t value) {
   Z80Registers &r = c->regs;
   int a = r.HL.w, result = a + value + (r.AF.b.l & kFlagC);
   r.WZ.w = uint16_t(a + 1);
@@ -183,7 +229,7 @@ inline void Adc16(Z80Cpu *c, uint16_t value) {
   r.HL.w = uint16_t(result);
 }
 
-inline void Sbc16(Z80Cpu *c, uint16_t value) {
+FORCE_INLINE void Sbc16(Core &c, uint16_t value) {
   Z80Registers &r = c->regs;
   int a = r.HL.w, result = a - value - (r.AF.b.l & kFlagC);
   r.WZ.w = uint16_t(a + 1);
@@ -195,14 +241,14 @@ inline void Sbc16(Z80Cpu *c, uint16_t value) {
 // Rotates and shifts
 
 // RLCA, RRCA, RLA and RRA keep S, Z and P/V and clear H and N.
-inline void RotateA(Z80Cpu *c, uint8_t result, int carry) {
+FORCE_INLINE void RotateA(Core &c, uint8_t result, int carry) {
   Z80Registers &r = c->regs;
   r.AF.b.h = result;
   SetFlags(c, (r.AF.b.l & (kFlagS | kFlagZ | kFlagP)) | (result & (kFlagY | kFlagX)) | carry);
 }
 
 // The CB rotate and shift group, selected by bits 5-3 of the opcode.
-inline uint8_t Shift(Z80Cpu *c, int kind, uint8_t value) {
+FORCE_INLINE uint8_t Shift(Core &c, int kind, uint8_t value) {
   Z80Registers &r = c->regs;
   int carry, result;
   switch (kind) {
@@ -221,7 +267,7 @@ inline uint8_t Shift(Z80Cpu *c, int kind, uint8_t value) {
 }
 
 // Y and X come from `hidden`: the register for BIT n,r, the high byte of the address latch for the memory forms.
-inline void Bit(Z80Cpu *c, int bit, uint8_t value, uint8_t hidden) {
+FORCE_INLINE void Bit(Core &c, int bit, uint8_t value, uint8_t hidden) {
   Z80Registers &r = c->regs;
   SetFlags(c, (r.AF.b.l & kFlagC) | (flags_sz_bit[value & (1 << bit)] & ~(kFlagY | kFlagX)) | kFlagH |
               (hidden & (kFlagY | kFlagX)));
@@ -229,7 +275,7 @@ inline void Bit(Z80Cpu *c, int bit, uint8_t value, uint8_t hidden) {
 
 // The CB-group operation of opcode `op` on `value`; false for BIT, which writes nothing back. `hidden` gives BIT
 // its Y and X.
-inline bool BitOperation(Z80Cpu *c, uint8_t op, uint8_t &value, uint8_t hidden) {
+FORCE_INLINE bool BitOperation(Core &c, uint8_t op, uint8_t &value, uint8_t hidden) {
   int bit = (op >> 3) & 7;
   switch (op >> 6) {
     case 0: value = Shift(c, bit, value); return true;
@@ -255,22 +301,22 @@ inline uint8_t &Register8(Z80Registers &r, int index) {
 // Block instructions. A repeat moves PC back onto the ED prefix, so interrupts and the chips are served between
 // iterations.
 
-inline void Repeat(Z80Cpu *c, uint8_t op) {
-  c->regs.PC.w -= 2;
-  c->instr_cycles += cycles_extra[op];
+FORCE_INLINE void Repeat(Core &c, uint8_t op) {
+  c.pc -= 2;
+  c.cycles += cycles_extra[op];
 }
 
 // A repeating LDIR, LDDR, CPIR or CPDR jumps back to itself through the address latch, which then shows in Y
 // and X (bits 13 and 11 of the instruction's address).
-inline void RepeatThroughLatch(Z80Cpu *c, uint8_t op) {
+FORCE_INLINE void RepeatThroughLatch(Core &c, uint8_t op) {
   Z80Registers &r = c->regs;
   Repeat(c, op);
-  r.WZ.w = uint16_t(r.PC.w + 1);
-  SetFlags(c, (r.AF.b.l & ~(kFlagY | kFlagX)) | (r.PC.b.h & (kFlagY | kFlagX)));
+  r.WZ.w = uint16_t(c.pc + 1);
+  SetFlags(c, (r.AF.b.l & ~(kFlagY | kFlagX)) | ((c.pc >> 8) & (kFlagY | kFlagX)));
 }
 
 // LDI, LDD, LDIR, LDDR
-inline void BlockLoad(Z80Cpu *c, uint8_t op, int step, bool repeat) {
+FORCE_INLINE void BlockLoad(Core &c, uint8_t op, int step, bool repeat) {
   Z80Registers &r = c->regs;
   uint8_t value = Read(c, r.HL.w);
   Write(c, r.DE.w, value);
@@ -280,12 +326,12 @@ inline void BlockLoad(Z80Cpu *c, uint8_t op, int step, bool repeat) {
   int n = value + r.AF.b.h;
   SetFlags(c, (r.AF.b.l & (kFlagS | kFlagZ | kFlagC)) | ((n << 4) & kFlagY) | (n & kFlagX) |
               (r.BC.w ? kFlagP : 0));
-  c->ack_short = 1;
+  c.ack_short = 1;
   if (repeat && r.BC.w) RepeatThroughLatch(c, op);
 }
 
 // CPI, CPD, CPIR, CPDR
-inline void BlockCompare(Z80Cpu *c, uint8_t op, int step, bool repeat) {
+FORCE_INLINE void BlockCompare(Core &c, uint8_t op, int step, bool repeat) {
   Z80Registers &r = c->regs;
   uint8_t value = Read(c, r.HL.w);
   int a = r.AF.b.h, result = (a - value) & 0xFF;
@@ -298,13 +344,13 @@ inline void BlockCompare(Z80Cpu *c, uint8_t op, int step, bool repeat) {
   SetFlags(c, f);
   if (repeat && r.BC.w && result) {
     RepeatThroughLatch(c, op);
-    c->ack_short = 1;
+    c.ack_short = 1;
   }
 }
 
 // Flags of INI, IND, OUTI, OUTD and their repeats, after B has been decremented. The chip adds the byte moved to
 // a low byte of its own (C stepped for input, L after its step for output): the sum gives H, C and P/V.
-inline void BlockIoFlags(Z80Cpu *c, uint8_t value, int sum) {
+FORCE_INLINE void BlockIoFlags(Core &c, uint8_t value, int sum) {
   Z80Registers &r = c->regs;
   uint8_t b = r.BC.b.h;
   int f = flags_sz[b] | ((value >> 6) & kFlagN) | (flags_szp[(sum & 7) ^ b] & kFlagP);
@@ -313,7 +359,7 @@ inline void BlockIoFlags(Z80Cpu *c, uint8_t value, int sum) {
 }
 
 // INI, IND, INIR, INDR: the port is BC before B is decremented.
-inline void BlockIn(Z80Cpu *c, uint8_t op, int step, bool repeat) {
+FORCE_INLINE void BlockIn(Core &c, uint8_t op, int step, bool repeat) {
   Z80Registers &r = c->regs;
   r.WZ.w = uint16_t(r.BC.w + step);
   uint8_t value = PortIn(c, r.BC.w);
@@ -325,7 +371,7 @@ inline void BlockIn(Z80Cpu *c, uint8_t op, int step, bool repeat) {
 }
 
 // OUTI, OUTD, OTIR, OTDR: the port is BC after B is decremented.
-inline void BlockOut(Z80Cpu *c, uint8_t op, int step, bool repeat) {
+FORCE_INLINE void BlockOut(Core &c, uint8_t op, int step, bool repeat) {
   Z80Registers &r = c->regs;
   uint8_t value = Read(c, r.HL.w);
   --r.BC.b.h;
@@ -337,13 +383,13 @@ inline void BlockOut(Z80Cpu *c, uint8_t op, int step, bool repeat) {
 }
 
 // OUT (C),r and OUT (C),0
-inline void OutC(Z80Cpu *c, uint8_t value) {
+FORCE_INLINE void OutC(Core &c, uint8_t value) {
   c->regs.WZ.w = uint16_t(c->regs.BC.w + 1);
   PortOut(c, c->regs.BC.w, value);
 }
 
 // IN r,(C) and IN F,(C)
-inline uint8_t InC(Z80Cpu *c) {
+FORCE_INLINE uint8_t InC(Core &c) {
   c->regs.WZ.w = uint16_t(c->regs.BC.w + 1);
   uint8_t value = PortIn(c, c->regs.BC.w);
   SetFlags(c, (c->regs.AF.b.l & kFlagC) | flags_szp[value]);
@@ -353,50 +399,50 @@ inline uint8_t InC(Z80Cpu *c) {
 // Control flow
 
 // Jumps, calls, returns and restarts pass their target through the address latch: WZ holds it afterwards.
-inline void JumpRelativeIf(Z80Cpu *c, uint8_t op, bool condition) {
+FORCE_INLINE void JumpRelativeIf(Core &c, uint8_t op, bool condition) {
   int8_t offset = int8_t(Fetch(c));
   if (!condition) return;
-  c->regs.PC.w = c->regs.WZ.w = uint16_t(c->regs.PC.w + offset);
-  c->instr_cycles += cycles_extra[op];
+  c.pc = c->regs.WZ.w = uint16_t(c.pc + offset);
+  c.cycles += cycles_extra[op];
 }
 // The latch takes the target whether the jump or call is taken or not.
-inline void JumpIf(Z80Cpu *c, bool condition) {
+FORCE_INLINE void JumpIf(Core &c, bool condition) {
   uint16_t target = c->regs.WZ.w = Fetch16(c);
-  if (condition) c->regs.PC.w = target;
+  if (condition) c.pc = target;
 }
-inline void CallIf(Z80Cpu *c, uint8_t op, bool condition) {
+FORCE_INLINE void CallIf(Core &c, uint8_t op, bool condition) {
   uint16_t target = c->regs.WZ.w = Fetch16(c);
   if (!condition) return;
-  Push(c, c->regs.PC.w);
-  c->regs.PC.w = target;
-  c->instr_cycles += cycles_extra[op];
+  Push(c, c.pc);
+  c.pc = target;
+  c.cycles += cycles_extra[op];
 }
 // A RET whose condition fails ends on an idle bus slot.
-inline void ReturnIf(Z80Cpu *c, uint8_t op, bool condition) {
+FORCE_INLINE void ReturnIf(Core &c, uint8_t op, bool condition) {
   if (!condition) {
-    c->ack_short = 1;
+    c.ack_short = 1;
     return;
   }
-  c->regs.PC.w = c->regs.WZ.w = Pop(c);
-  c->instr_cycles += cycles_extra[op];
+  c.pc = c->regs.WZ.w = Pop(c);
+  c.cycles += cycles_extra[op];
 }
-inline void Return(Z80Cpu *c) { c->regs.PC.w = c->regs.WZ.w = Pop(c); }
-inline void Restart(Z80Cpu *c, uint16_t address) {
-  Push(c, c->regs.PC.w);
-  c->regs.PC.w = c->regs.WZ.w = address;
+FORCE_INLINE void Return(Core &c) { c.pc = c->regs.WZ.w = Pop(c); }
+FORCE_INLINE void Restart(Core &c, uint16_t address) {
+  Push(c, c.pc);
+  c.pc = c->regs.WZ.w = address;
 }
 
 // HALT stays on its own opcode until an interrupt moves PC past it.
-inline void Halt(Z80Cpu *c) {
+FORCE_INLINE void Halt(Core &c) {
   c->regs.HALT = 1;
-  --c->regs.PC.w;
+  --c.pc;
 }
 
-inline void ExchangeStackTop(Z80Cpu *c, Z80Pair &pair) {
+FORCE_INLINE void ExchangeStackTop(Core &c, Z80Pair &pair) {
   uint16_t value = Read16(c, c->regs.SP.w);
   Write16(c, c->regs.SP.w, pair.w);
   pair.w = c->regs.WZ.w = value;
-  c->ack_short = 1;
+  c.ack_short = 1;
 }
 
 template <IndexMode M>
@@ -409,37 +455,37 @@ inline Z80Pair &IndexPair(Z80Registers &r) {
 // Address of an (HL) operand: HL itself, or IX/IY plus the signed displacement that follows the opcode (which
 // the chip forms in its address latch).
 template <IndexMode M>
-inline uint16_t MemoryAddress(Z80Cpu *c, const Z80Pair &pair) {
+FORCE_INLINE uint16_t MemoryAddress(Core &c, const Z80Pair &pair) {
   if constexpr (M == kUseHL) return pair.w;
   else return c->regs.WZ.w = uint16_t(pair.w + int8_t(Fetch(c)));
 }
 
 // The 16-bit loads from and to (nn) leave nn + 1 in the latch.
-inline uint16_t FetchAddress(Z80Cpu *c) {
+FORCE_INLINE uint16_t FetchAddress(Core &c) {
   uint16_t address = Fetch16(c);
   c->regs.WZ.w = uint16_t(address + 1);
   return address;
 }
 
 // LD A,(BC), LD A,(DE) and LD A,(nn) leave the address + 1 in the latch.
-inline void LoadA(Z80Cpu *c, uint16_t address) {
+FORCE_INLINE void LoadA(Core &c, uint16_t address) {
   c->regs.AF.b.h = Read(c, address);
   c->regs.WZ.w = uint16_t(address + 1);
 }
 
 // LD (BC),A, LD (DE),A and LD (nn),A: the latch takes the address + 1 in its low byte and A in its high byte.
-inline void StoreA(Z80Cpu *c, uint16_t address) {
+FORCE_INLINE void StoreA(Core &c, uint16_t address) {
   uint8_t a = c->regs.AF.b.h;
   Write(c, address, a);
   c->regs.WZ.w = uint16_t(a << 8 | ((address + 1) & 0xFF));
 }
 
 // CB prefix
-void ExecuteCb(Z80Cpu *c) {
+inline void ExecuteCb(Core &c) {
   Z80Registers &r = c->regs;
   uint8_t op = Fetch(c);
-  c->instr_cycles += cycles_cb[op];
-  ++r.R;
+  c.cycles += cycles_cb[op];
+  ++c.refresh;
   int index = op & 7;
   if (index == 6) {
     uint8_t value = Read(c, r.HL.w);
@@ -453,11 +499,11 @@ void ExecuteCb(Z80Cpu *c) {
 
 // DD CB d op and FD CB d op: the result goes back to memory and, unless the low bits are 110, into a register
 // as well (H and L are the real H and L here).
-void ExecuteIndexCb(Z80Cpu *c, uint16_t base) {
+inline void ExecuteIndexCb(Core &c, uint16_t base) {
   Z80Registers &r = c->regs;
   uint16_t address = r.WZ.w = uint16_t(base + int8_t(Fetch(c)));
   uint8_t op = Fetch(c);
-  c->instr_cycles += cycles_index_cb[op];
+  c.cycles += cycles_index_cb[op];
   uint8_t value = Read(c, address);
   if (!BitOperation(c, op, value, r.WZ.b.h)) return;
   Write(c, address, value);
@@ -465,13 +511,13 @@ void ExecuteIndexCb(Z80Cpu *c, uint16_t base) {
 }
 
 // ED prefix; undefined opcodes only take their cycles.
-void ExecuteEd(Z80Cpu *c) {
+inline void ExecuteEd(Core &c) {
   Z80Registers &r = c->regs;
   uint8_t &A = r.AF.b.h, &F = r.AF.b.l, &B = r.BC.b.h, &C = r.BC.b.l, &D = r.DE.b.h, &E = r.DE.b.l;
   uint8_t &H = r.HL.b.h, &L = r.HL.b.l;
   uint8_t op = Fetch(c);
-  c->instr_cycles += cycles_ed[op];
-  ++r.R;
+  c.cycles += cycles_ed[op];
+  ++c.refresh;
   switch (op) {
     case 0x40: B = InC(c); break;                                   // IN B,(C)
     case 0x41: OutC(c, B); break;                                   // OUT (C),B
@@ -487,12 +533,12 @@ void ExecuteEd(Z80Cpu *c) {
     case 0x46: case 0x4E: case 0x66: case 0x6E: r.IM = 0; break;    // IM 0
     case 0x56: case 0x76: r.IM = 1; break;                          // IM 1
     case 0x5E: case 0x7E: r.IM = 2; break;                          // IM 2
-    case 0x47: r.I = A; c->ack_short = 1; break;                    // LD I,A
+    case 0x47: r.I = A; c.ack_short = 1; break;                     // LD I,A
     case 0x48: C = InC(c); break;                                   // IN C,(C)
     case 0x49: OutC(c, C); break;                                   // OUT (C),C
     case 0x4A: Adc16(c, r.BC.w); break;                             // ADC HL,BC
     case 0x4B: r.BC.w = Read16(c, FetchAddress(c)); break;          // LD BC,(nn)
-    case 0x4F: r.R = A; r.R7 = A & 0x80; c->ack_short = 1; break;   // LD R,A
+    case 0x4F: c.refresh = A; r.R7 = A & 0x80; c.ack_short = 1; break; // LD R,A
     case 0x50: D = InC(c); break;                                   // IN D,(C)
     case 0x51: OutC(c, D); break;                                   // OUT (C),D
     case 0x52: Sbc16(c, r.DE.w); break;                             // SBC HL,DE
@@ -500,16 +546,16 @@ void ExecuteEd(Z80Cpu *c) {
     case 0x57:                                                      // LD A,I
       A = r.I;
       SetFlags(c, (F & kFlagC) | flags_sz[A] | r.IFF2);
-      c->ack_short = 1;
+      c.ack_short = 1;
       break;
     case 0x58: E = InC(c); break;                                   // IN E,(C)
     case 0x59: OutC(c, E); break;                                   // OUT (C),E
     case 0x5A: Adc16(c, r.DE.w); break;                             // ADC HL,DE
     case 0x5B: r.DE.w = Read16(c, FetchAddress(c)); break;          // LD DE,(nn)
     case 0x5F:                                                      // LD A,R
-      A = uint8_t((r.R & 0x7F) | r.R7);
+      A = uint8_t((c.refresh & 0x7F) | r.R7);
       SetFlags(c, (F & kFlagC) | flags_sz[A] | r.IFF2);
-      c->ack_short = 1;
+      c.ack_short = 1;
       break;
     case 0x60: H = InC(c); break;                                   // IN H,(C)
     case 0x61: OutC(c, H); break;                                   // OUT (C),H
@@ -563,12 +609,14 @@ void ExecuteEd(Z80Cpu *c) {
   }
 }
 
-void ExecuteIndexed(Z80Cpu *c, uint8_t prefix);
+// Kept out of line: with the indexed decoders inlined as well, cpu_run grew too large to keep its core in
+// registers and ran slower.
+[[gnu::noinline]] void ExecuteIndexed(Core &c, uint8_t prefix);
 
 // One unprefixed opcode, or the opcode after a DD/FD prefix with M naming the index register. Opcodes without
 // H, L or (HL) behave the same in every mode.
 template <IndexMode M>
-inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
+FORCE_INLINE void ExecuteMain(Core &c, uint8_t op) {
   Z80Registers &r = c->regs;
   uint8_t &A = r.AF.b.h, &F = r.AF.b.l, &B = r.BC.b.h, &C = r.BC.b.l, &D = r.DE.b.h, &E = r.DE.b.l;
   uint8_t &H = r.HL.b.h, &L = r.HL.b.l;
@@ -578,7 +626,7 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0x00: break;                                               // NOP
     case 0x01: r.BC.w = Fetch16(c); break;                          // LD BC,nn
     case 0x02: StoreA(c, r.BC.w); break;                            // LD (BC),A
-    case 0x03: ++r.BC.w; c->ack_short = 1; break;                   // INC BC
+    case 0x03: ++r.BC.w; c.ack_short = 1; break;                    // INC BC
     case 0x04: B = Inc8(c, B); break;                               // INC B
     case 0x05: B = Dec8(c, B); break;                               // DEC B
     case 0x06: B = Fetch(c); break;                                 // LD B,n
@@ -586,7 +634,7 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0x08: std::swap(r.AF.w, r.AF_alt.w); break;                // EX AF,AF'
     case 0x09: XY.w = Add16(c, XY.w, r.BC.w); break;                // ADD HL,BC
     case 0x0A: LoadA(c, r.BC.w); break;                             // LD A,(BC)
-    case 0x0B: --r.BC.w; c->ack_short = 1; break;                   // DEC BC
+    case 0x0B: --r.BC.w; c.ack_short = 1; break;                    // DEC BC
     case 0x0C: C = Inc8(c, C); break;                               // INC C
     case 0x0D: C = Dec8(c, C); break;                               // DEC C
     case 0x0E: C = Fetch(c); break;                                 // LD C,n
@@ -594,7 +642,7 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0x10: JumpRelativeIf(c, op, --B != 0); break;              // DJNZ e
     case 0x11: r.DE.w = Fetch16(c); break;                          // LD DE,nn
     case 0x12: StoreA(c, r.DE.w); break;                            // LD (DE),A
-    case 0x13: ++r.DE.w; c->ack_short = 1; break;                   // INC DE
+    case 0x13: ++r.DE.w; c.ack_short = 1; break;                    // INC DE
     case 0x14: D = Inc8(c, D); break;                               // INC D
     case 0x15: D = Dec8(c, D); break;                               // DEC D
     case 0x16: D = Fetch(c); break;                                 // LD D,n
@@ -602,7 +650,7 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0x18: JumpRelativeIf(c, op, true); break;                  // JR e
     case 0x19: XY.w = Add16(c, XY.w, r.DE.w); break;                // ADD HL,DE
     case 0x1A: LoadA(c, r.DE.w); break;                             // LD A,(DE)
-    case 0x1B: --r.DE.w; c->ack_short = 1; break;                   // DEC DE
+    case 0x1B: --r.DE.w; c.ack_short = 1; break;                    // DEC DE
     case 0x1C: E = Inc8(c, E); break;                               // INC E
     case 0x1D: E = Dec8(c, E); break;                               // DEC E
     case 0x1E: E = Fetch(c); break;                                 // LD E,n
@@ -610,7 +658,7 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0x20: JumpRelativeIf(c, op, !(F & kFlagZ)); break;         // JR NZ,e
     case 0x21: XY.w = Fetch16(c); break;                            // LD HL,nn
     case 0x22: Write16(c, FetchAddress(c), XY.w); break;            // LD (nn),HL
-    case 0x23: ++XY.w; c->ack_short = 1; break;                     // INC HL
+    case 0x23: ++XY.w; c.ack_short = 1; break;                      // INC HL
     case 0x24: XH = Inc8(c, XH); break;                             // INC H
     case 0x25: XH = Dec8(c, XH); break;                             // DEC H
     case 0x26: XH = Fetch(c); break;                                // LD H,n
@@ -618,7 +666,7 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0x28: JumpRelativeIf(c, op, F & kFlagZ); break;            // JR Z,e
     case 0x29: XY.w = Add16(c, XY.w, XY.w); break;                  // ADD HL,HL
     case 0x2A: XY.w = Read16(c, FetchAddress(c)); break;            // LD HL,(nn)
-    case 0x2B: --XY.w; c->ack_short = 1; break;                     // DEC HL
+    case 0x2B: --XY.w; c.ack_short = 1; break;                      // DEC HL
     case 0x2C: XL = Inc8(c, XL); break;                             // INC L
     case 0x2D: XL = Dec8(c, XL); break;                             // DEC L
     case 0x2E: XL = Fetch(c); break;                                // LD L,n
@@ -629,7 +677,7 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0x30: JumpRelativeIf(c, op, !(F & kFlagC)); break;         // JR NC,e
     case 0x31: r.SP.w = Fetch16(c); break;                          // LD SP,nn
     case 0x32: StoreA(c, Fetch16(c)); break;                        // LD (nn),A
-    case 0x33: ++r.SP.w; c->ack_short = 1; break;                   // INC SP
+    case 0x33: ++r.SP.w; c.ack_short = 1; break;                    // INC SP
     case 0x34: {                                                    // INC (HL)
       uint16_t address = MemoryAddress<M>(c, XY);
       Write(c, address, Inc8(c, Read(c, address)));
@@ -649,7 +697,7 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0x38: JumpRelativeIf(c, op, F & kFlagC); break;            // JR C,e
     case 0x39: XY.w = Add16(c, XY.w, r.SP.w); break;                // ADD HL,SP
     case 0x3A: LoadA(c, Fetch16(c)); break;                         // LD A,(nn)
-    case 0x3B: --r.SP.w; c->ack_short = 1; break;                   // DEC SP
+    case 0x3B: --r.SP.w; c.ack_short = 1; break;                    // DEC SP
     case 0x3C: A = Inc8(c, A); break;                               // INC A
     case 0x3D: A = Dec8(c, A); break;                               // DEC A
     case 0x3E: A = Fetch(c); break;                                 // LD A,n
@@ -830,7 +878,9 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
       break;
     }
     case 0xDC: CallIf(c, op, F & kFlagC); break;                    // CALL C,nn
-    case 0xDD: ExecuteIndexed(c, op); break;                        // DD prefix
+    case 0xDD:                                                      // DD prefix
+      if constexpr (M == kUseHL) ExecuteIndexed(c, op);  // after a prefix, ExecuteIndexed has taken these
+      break;
     case 0xDE: Sub8(c, Fetch(c), F & kFlagC); break;                // SBC A,n
     case 0xDF: Restart(c, 0x18); break;                             // RST 18h
     case 0xE0: ReturnIf(c, op, !(F & kFlagP)); break;               // RET PO
@@ -842,7 +892,7 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0xE6: And8(c, Fetch(c)); break;                            // AND n
     case 0xE7: Restart(c, 0x20); break;                             // RST 20h
     case 0xE8: ReturnIf(c, op, F & kFlagP); break;                  // RET PE
-    case 0xE9: r.PC.w = XY.w; break;                                // JP (HL)
+    case 0xE9: c.pc = XY.w; break;                                  // JP (HL)
     case 0xEA: JumpIf(c, F & kFlagP); break;                        // JP PE,nn
     case 0xEB: std::swap(r.DE.w, r.HL.w); break;                    // EX DE,HL
     case 0xEC: CallIf(c, op, F & kFlagP); break;                    // CALL PE,nn
@@ -858,11 +908,13 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
     case 0xF6: Or8(c, Fetch(c)); break;                             // OR n
     case 0xF7: Restart(c, 0x30); break;                             // RST 30h
     case 0xF8: ReturnIf(c, op, F & kFlagS); break;                  // RET M
-    case 0xF9: r.SP.w = XY.w; c->ack_short = 1; break;              // LD SP,HL
+    case 0xF9: r.SP.w = XY.w; c.ack_short = 1; break;               // LD SP,HL
     case 0xFA: JumpIf(c, F & kFlagS); break;                        // JP M,nn
     case 0xFB: r.IFF1 = r.IFF2 = 4; r.ei_delay = 1; break;          // EI
     case 0xFC: CallIf(c, op, F & kFlagS); break;                    // CALL M,nn
-    case 0xFD: ExecuteIndexed(c, op); break;                        // FD prefix
+    case 0xFD:                                                      // FD prefix
+      if constexpr (M == kUseHL) ExecuteIndexed(c, op);
+      break;
     case 0xFE: Cp8(c, Fetch(c)); break;                             // CP n
     case 0xFF: Restart(c, 0x38); break;                             // RST 38h
   }
@@ -870,18 +922,18 @@ inline void ExecuteMain(Z80Cpu *c, uint8_t op) {
 
 // After DD or FD: further DD/FD bytes only choose the index register again (each costing 4 and a step of R);
 // ED ignores the prefix.
-void ExecuteIndexed(Z80Cpu *c, uint8_t prefix) {
+[[gnu::noinline]] void ExecuteIndexed(Core &c, uint8_t prefix) {
   uint8_t op;
   for (;;) {
     op = Fetch(c);
-    c->instr_cycles += cycles_index[op];
-    ++c->regs.R;
+    c.cycles += cycles_index[op];
+    ++c.refresh;
     if (op != 0xDD && op != 0xFD) break;
-    if (c->instr_cycles >= kPrefixChainCycles) {
+    if (c.cycles >= kPrefixChainCycles) {
       // End this instruction on the prefix before `op`; `op` starts the next one.
-      --c->regs.PC.w;
-      c->instr_cycles -= cycles_index[op];
-      --c->regs.R;
+      --c.pc;
+      c.cycles -= cycles_index[op];
+      --c.refresh;
       return;
     }
     prefix = op;
@@ -892,55 +944,56 @@ void ExecuteIndexed(Z80Cpu *c, uint8_t prefix) {
 
 // Takes a pending interrupt when the flip-flops allow it. EI opens them at once, but no interrupt is accepted at
 // the end of EI itself, so EI; RET returns before an interrupt is served.
-inline void CheckInterrupt(Z80Cpu *c) {
+FORCE_INLINE void CheckInterrupt(Core &c) {
   Z80Registers &r = c->regs;
   if (r.ei_delay) {
     r.ei_delay = 0;
     return;
   }
   if (!r.int_pending || !r.IFF1) return;
-  ++r.R;
+  ++c.refresh;
   c->flags_written_at = 0;  // the acknowledge computes no flags
   // The device puts its byte on the bus before the acknowledge changes its state; the acknowledge may raise
   // the next request at once.
+  StoreForHook(c);
   const uint8_t bus = c->hooks.interrupt_vector ? c->hooks.interrupt_vector(c->hooks.user) : 0xFF;
   r.int_pending = 0;
   if (c->hooks.interrupt_acknowledged) c->hooks.interrupt_acknowledged(c->hooks.user);
   r.IFF1 = r.IFF2 = 0;
   if (r.HALT) {
     r.HALT = 0;
-    ++r.PC.w;
+    ++c.pc;
   }
   // The acknowledge is one microsecond shorter after an instruction that ended on an idle bus slot.
-  int shorten = c->ack_short ? 4 : 0;
-  Push(c, r.PC.w);
+  int shorten = c.ack_short ? 4 : 0;
+  Push(c, c.pc);
   if (r.IM == 2) {
     // Without a device that drives it the data bus reads 0xFF, so the vector sits at I*256 + 0xFF.
-    c->instr_cycles = 28 - shorten;
-    r.PC.w = r.WZ.w = Read16(c, uint16_t(r.I << 8 | bus));
+    c.cycles = 28 - shorten;
+    c.pc = r.WZ.w = Read16(c, uint16_t(r.I << 8 | bus));
   } else {
-    c->instr_cycles = 20 - shorten;
-    r.PC.w = r.WZ.w = 0x0038;
+    c.cycles = 20 - shorten;
+    c.pc = r.WZ.w = 0x0038;
   }
-  Tick(c, c->instr_cycles);
+  Tick(c, c.cycles);
 }
 
 // The first pending reason to return, in priority order, or 0 to go on.
-inline int ExitReason(Z80Cpu *c) {
+FORCE_INLINE int ExitReason(Core &c) {
   if (c->regs.trace) {
     c->regs.trace = 0;
     return EXIT_TRACE;
   }
-  if (c->device_events & Z80_EVENT_FRAME_DONE) {
-    c->device_events &= ~Z80_EVENT_FRAME_DONE;
+  if (c.events & Z80_EVENT_FRAME_DONE) {
+    c.events &= ~Z80_EVENT_FRAME_DONE;
     return EXIT_FRAME_DONE;
   }
-  if (c->device_events & Z80_EVENT_SOUND_BUFFER) {
-    c->device_events &= ~Z80_EVENT_SOUND_BUFFER;
+  if (c.events & Z80_EVENT_SOUND_BUFFER) {
+    c.events &= ~Z80_EVENT_SOUND_BUFFER;
     return EXIT_SOUND_BUFFER;
   }
-  if (c->cycle_budget < 1) {
-    c->cycle_budget += Z80_FRAME_CYCLES;
+  if (c.budget < 1) {
+    c.budget += Z80_FRAME_CYCLES;
     return EXIT_CYCLE_BUDGET;
   }
   return 0;
@@ -966,19 +1019,24 @@ void cpu_reset(Z80Cpu *cpu) {
 int cpu_run(Z80Cpu *cpu) {
   Z80Registers &r = cpu->regs;
   if (r.PC.w == r.breakpoint) return EXIT_BREAKPOINT;
+  Core c = LoadCore(cpu);
   for (;;) {
-    uint8_t op = Fetch(cpu);
-    cpu->instr_cycles = cycles_main[op];
-    ++r.R;
-    ++cpu->instructions;
-    ExecuteMain<kUseHL>(cpu, op);
-    if (cpu->instr_cycles) Tick(cpu, cpu->instr_cycles);
-    if (r.ei_delay | r.int_pending) CheckInterrupt(cpu);
-    cpu->ack_short = 0;
+    uint8_t op = Fetch(c);
+    c.cycles = cycles_main[op];
+    ++c.refresh;
+    ++c.instructions;
+    ExecuteMain<kUseHL>(c, op);
+    if (c.cycles) Tick(c, c.cycles);
+    if (r.ei_delay | r.int_pending) CheckInterrupt(c);
+    c.ack_short = false;
     // One test on the common path; the reasons are told apart only when one holds.
-    if (r.trace | cpu->device_events | (cpu->cycle_budget < 1) | (r.PC.w == r.breakpoint)) [[unlikely]] {
-      if (int reason = ExitReason(cpu)) return reason;
-      if (r.PC.w == r.breakpoint) return EXIT_BREAKPOINT;
+    if (r.trace | c.events | (c.budget < 1) | (c.pc == r.breakpoint)) [[unlikely]] {
+      int reason = ExitReason(c);
+      if (!reason && c.pc == r.breakpoint) reason = EXIT_BREAKPOINT;
+      if (reason) {
+        StoreCore(c);
+        return reason;
+      }
     }
   }
 }

@@ -54,6 +54,8 @@ enum Z80DeviceEvent {
 constexpr int32_t Z80_FRAME_CYCLES = 80000;
 
 // What the machine plugs into the processor. Every slot may be null: a null port_in reads 0xFF.
+// While cpu_run runs, a hook sees PC, R and `instructions` as they stand, and may change int_pending, trace,
+// the pages and write_trap; PC, R and the Z80Cpu counters it must leave alone (cpu_run holds them in locals).
 struct Z80Hooks {
   uint8_t (*port_in)(void *user, uint16_t port);
   void (*port_out)(void *user, uint16_t port, uint8_t value);
