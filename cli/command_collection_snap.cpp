@@ -237,11 +237,22 @@ void SnapRun::Run() {
     }
     ShowProgress(false);
   }
-  // Stopped: the games being run are left for the next run.
+  // Stopped: a game that ended meanwhile counts; the others are left for the next run, and what they may have
+  // written with them.
   for (Worker &worker : workers) {
-    kill(worker.pid, SIGKILL);
-    waitpid(worker.pid, nullptr, 0);
+    int status = 0;
+    if (waitpid(worker.pid, &status, WNOHANG) != worker.pid) {
+      kill(worker.pid, SIGKILL);
+      waitpid(worker.pid, &status, 0);
+    }
+    if (WIFEXITED(status)) {
+      Finish(worker, status, false);
+      continue;
+    }
     close(worker.output);
+    const std::string picture = m_pending + "/" + m_games[worker.game].entry;
+    remove(picture.c_str());
+    remove((picture + ".part").c_str());
   }
   ShowProgress(true);
 }

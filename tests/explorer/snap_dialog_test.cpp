@@ -83,13 +83,14 @@ TEST_F(SnapTest, DialogFollowsTheRunAndCancelKeepsThePicturesMade) {
   ASSERT_TRUE(dialog.Start());
   ASSERT_TRUE(test_support::SpinUntil([&] { return dialog.Done() >= 1; }));
   EXPECT_EQ(dialog.Total(), 5);  // the odd games
-  EXPECT_TRUE(dialog.StatusText().StartsWith("1 of 5 games, ")) << dialog.StatusText();
+  EXPECT_TRUE(dialog.StatusText().StartsWith(wxString::Format("%d of 5 games, ", dialog.Done()))) << dialog.StatusText();
+  for (int i = 0; i < 5; ++i) test_support::Spin();  // the dialog drawn for the screenshot
   test_support::SaveScreenshot("snap_dialog_running");
   wxCommandEvent press(wxEVT_BUTTON, dialog.CloseButton()->GetId());
   press.SetEventObject(dialog.CloseButton());
   dialog.CloseButton()->GetEventHandler()->ProcessEvent(press);
   ASSERT_TRUE(test_support::SpinUntil([&] { return !dialog.IsRunning(); }));
-  gui_test::Settle();
+  for (int i = 0; i < 5; ++i) test_support::Spin();
   test_support::SaveScreenshot("snap_dialog_stopped");
   EXPECT_TRUE(dialog.StatusText().StartsWith("Stopped: ")) << dialog.StatusText();
   EXPECT_GE(dialog.Made(), 1);
