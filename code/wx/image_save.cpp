@@ -54,6 +54,33 @@ std::vector<PngText> TextChunks(const ImageTextFields &fields) {
   return chunks;
 }
 
+// The part libpng may jump out of on an error: it holds no object whose destructor would be skipped.
+bool WritePngRows(png_structp png, png_infop info, FILE *file, const wxImage &image, png_text *texts, int text_count,
+                  png_byte *row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const int width = image.GetWidth(), height = image.GetHeight();
+  const bool alpha = image.HasAlpha();
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (text_count > 0) png_set_text(png, info, texts, text_count);
+  png_write_info(png, info);
+  const unsigned char *rgb = image.GetData(), *opacity = alpha ? image.GetAlpha() : nullptr;
+  for (int y = 0; y < height; ++y) {
+    png_byte *out = row;
+    for (int x = 0; x < width; ++x) {
+      const size_t pixel = size_t(y) * size_t(width) + size_t(x);
+      *out++ = rgb[pixel * 3];
+      *out++ = rgb[pixel * 3 + 1];
+      *out++ = rgb[pixel * 3 + 2];
+      if (opacity) *out++ = opacity[pixel];
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, info);
+  return true;
+}
+
 // Writes 8-bit RGB rows (RGBA when the picture has alpha) with the text fields.
 bool WritePng(const wxImage &image, FILE *file, const ImageTextFields &fields) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -62,18 +89,9 @@ bool WritePng(const wxImage &image, FILE *file, const ImageTextFields &fields) {
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
-  const int width = image.GetWidth(), height = image.GetHeight();
-  const bool alpha = image.HasAlpha();
-  std::vector<png_byte> row(size_t(width) * (alpha ? 4 : 3));
+  std::vector<png_byte> row(size_t(image.GetWidth()) * (image.HasAlpha() ? 4 : 3));
   std::vector<PngText> chunks = TextChunks(fields);
   std::vector<png_text> texts(chunks.size());
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   for (size_t index = 0; index < chunks.size(); ++index) {
     png_text &text = texts[index];
     text.compression = chunks[index].international ? PNG_ITXT_COMPRESSION_NONE : PNG_TEXT_COMPRESSION_NONE;
@@ -81,23 +99,9 @@ bool WritePng(const wxImage &image, FILE *file, const ImageTextFields &fields) {
     text.text = chunks[index].text.data();
     text.text_length = chunks[index].text.size();
   }
-  if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
-  png_write_info(png, info);
-  const unsigned char *rgb = image.GetData(), *opacity = alpha ? image.GetAlpha() : nullptr;
-  for (int y = 0; y < height; ++y) {
-    png_byte *out = row.data();
-    for (int x = 0; x < width; ++x) {
-      const size_t pixel = size_t(y) * size_t(width) + size_t(x);
-      *out++ = rgb[pixel * 3];
-      *out++ = rgb[pixel * 3 + 1];
-      *out++ = rgb[pixel * 3 + 2];
-      if (opacity) *out++ = opacity[pixel];
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
+  const bool written = WritePngRows(png, info, file, image, texts.data(), int(texts.size()), row.data());
   png_destroy_write_struct(&png, &info);
-  return true;
+  return written;
 }
 
 // Writes through a temporary file beside the target, renamed into place once complete.

@@ -45,7 +45,7 @@ bool PickCommand(const GameRunRequest &request, const EmulatorDriver *driver, co
   for (int column : {GC_TITLE, GC_COMPANY, GC_YEAR, GC_LANGUAGE, GC_TYPE, GC_SUBTYPE, GC_DISKS, GC_RUN, GC_COMMENTS}) {
     wxString text;
     if (model.GetTextByRow(&text, request.record, unsigned(column)) && !text.Strip(wxString::both).empty())
-      content.info.emplace_back(GetString(28, false, column), text.Strip(wxString::both));
+      content.info.emplace_back(GetString(STR_GAME_COLUMNS, false, column), text.Strip(wxString::both));
   }
   bool &show = module.Settings().PickDialog();
   // Without a user present the dialog takes its default, as message boxes do.

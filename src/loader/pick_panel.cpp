@@ -174,7 +174,7 @@ void CPickPanel::FillLists(const PickContent &content) {
   FillTwoColumns(dynamic_cast<wxListCtrl *>(FindWindow("list_keyboard")), SplitAtTabs(content.help));
   if (auto *shots = dynamic_cast<wxListCtrl *>(FindWindow("list_screenshot"))) {
     shots->ClearAll();
-    shots->InsertColumn(0, GetString(20, false));
+    shots->InsertColumn(0, GetString(STR_SCREENSHOT, false));
     for (const wxString &shot : content.screenshots) shots->InsertItem(shots->GetItemCount(), shot);
     shots->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
   }

@@ -309,7 +309,7 @@ void CRunPage::ShowEmulatorInfo() {
     wxString label = GetString(STR_INFO_LABELS, false, row.label);
     if (row.label == INFO_DRIVE) label = wxString::Format(label, row.drive_letter);
     wxString value = row.text;
-    if (row.kind == INFO_YES_NO) value = GetString(18, false, row.choice);
+    if (row.kind == INFO_YES_NO) value = GetString(STR_YES_NO, false, row.choice);
     if (row.kind == INFO_PROFILE_KIND) value = GetString(STR_PROFILE_KINDS, false, row.choice);
     const long item = list->InsertItem(list->GetItemCount(), label);
     list->SetItem(item, 1, value);
