@@ -28,11 +28,11 @@
 #include "src/explorer/category_tree_pane.h"
 #include "src/explorer/explorer_status_bar.h"
 #include "src/explorer/explorer_tool_bar.h"
-#include "src/explorer/snap_dialog.h"
 #include "src/explorer/game_list_columns.h"
 #include "src/explorer/image_notebook.h"
 #include "src/explorer/info_pane.h"
 #include "src/explorer/screenshot_list.h"
+#include "src/explorer/snap_dialog.h"
 #include "src/explorer_document.h"
 #include "src/game_info.h"
 #include "src/image_window.h"
@@ -488,17 +488,16 @@ void CExplorerFrame::OnOpenCollection(wxCommandEvent &) {
 void CExplorerFrame::MakeScreenshots() {
   if (!m_archive || !m_resources || !m_resources->IsEnabled(RESOURCE_SCREENSHOTS)) return;
   CSnapDialog dialog(this, m_startup.collection, m_resources->SlotFolder(RESOURCE_SCREENSHOTS));
-  if (dialog.Start()) {
-    if (IsUnattended()) {
-      // Without a user the dialog is shown until the run ends, as a user would watch it.
-      dialog.Show();
-      while (dialog.IsRunning()) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(20);
-      }
-    } else {
-      dialog.ShowModal();
+  dialog.Start();  // a run that cannot start says why in the dialog
+  if (IsUnattended()) {
+    // Without a user the dialog is shown until the run ends, as a user would watch it.
+    dialog.Show();
+    while (dialog.IsRunning()) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(20);
     }
+  } else {
+    dialog.ShowModal();
   }
   if (dialog.Made() > 0) ReloadScreenshots();
 }
