@@ -1,5 +1,6 @@
 // kestrom-tool collection: classify a path as a package or collection, prepare a game's media into a folder,
 // and generate test collections.
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
+#include "cli/collection_snap.h"
 #include "cli/command_registry.h"
 #include "dbf/wx/dbase.h"
 #include "platform/host_paths.h"
@@ -146,7 +148,9 @@ int RunExport(FS_LIB *lib, int argc, char **argv) {
 }
 
 int RunGenerate(int argc, char **argv) {
-  const char kGenerateUsage[] = "usage: kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--force]";
+  const char kGenerateUsage[] =
+      "usage: kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--drawing] [--disc FILE]... "
+      "[--force]";
   CollectionGeneratorOptions options;
   const char *out = nullptr, *games = nullptr;
   bool force = false;
@@ -155,6 +159,13 @@ int RunGenerate(int argc, char **argv) {
       options.zip = true;
     } else if (!strcmp(argv[i], "--force")) {
       force = true;
+    } else if (!strcmp(argv[i], "--drawing")) {
+      options.drawing = true;
+    } else if (!strcmp(argv[i], "--disc") && i + 1 < argc) {
+      char resolved[PATH_MAX];
+      if (!realpath(argv[++i], resolved) || access(resolved, R_OK) != 0)
+        return cli::Fail(std::string("cannot read the disc image ") + argv[i]);
+      options.discs.push_back(Wide(resolved));
     } else if (!strcmp(argv[i], "--packages") && i + 1 < argc) {
       if (!cli::ParseInteger(argv[++i], 0, 1000000, &options.packages))
         return cli::Usage(std::string("--packages takes a number from 0 to 1000000, not '") + argv[i] + "'");
@@ -187,35 +198,45 @@ int RunCollection(int argc, char **argv) {
   if (argc < 2 || !strcmp(argv[1], "--help")) {
     printf("Usage: kestrom-tool collection classify PATH\n"
            "       kestrom-tool collection prepare PATH [GAME] OUTDIR\n"
-           "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--force]\n"
-           "       kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]\n\n"
+           "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--drawing] [--disc FILE]...\n"
+           "                                        [--force]\n"
+           "       kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]\n"
+           "       kestrom-tool collection snap COLLECTION [--games FILTER] [--seconds N] [--jobs N] [--force] ...\n\n"
            "classify prints the kind of a path (0 disc image, 1 package of disc images, 2 package of files,\n"
            "3 collection, 4 snapshot), its disc entries and its description fields, or a collection's game count.\n"
            "prepare turns a package, or the game GAME (short name) of a collection, into disc images or a snapshot\n"
            "in OUTDIR and prints the paths of drives A and B. The package and collection are only read.\n"
            "generate writes a test collection of GAMES games (default 100) to OUTDIR: the folder 'collection'\n"
            "(or 'collection.zip' with --zip; packages only for the first N games with --packages) and the\n"
-           "resource archives snap.zip, maps.zip and sna.zip; existing ones are replaced only with --force.\n"
+           "resource archives snap.zip, maps.zip and sna.zip; existing ones are replaced only with --force. With\n"
+           "--drawing each GAME.BAS draws a box in red, green or blue; each --disc makes a disc image the package\n"
+           "of the next game, started by the disc's own program.\n"
            "export writes every game of a collection, all columns of the explorer's list, to FILE as\n"
            "comma-separated text (the locale's list separator), a dBASE table, an HTML table or XML; the\n"
            "format is --format or FILE's extension (none: csv, and .csv is appended). FILE is replaced only\n"
            "when the export is complete. --stats prints the time of writing the file.\n"
+           "snap makes screenshots for the games that have none with the built-in engine (collection snap --help).\n"
            "Exit status: 0 success, 1 failure, 2 a command line that cannot be used.\n");
     return argc < 2 ? 2 : 0;
   }
   wxInitializer toolkit;
   const std::string command = argv[1];
   if (command == "generate") return RunGenerate(argc, argv);
+  if (command == "snap") return cli::RunCollectionSnap(argc, argv);
+  if (command == "snap-game") return cli::RunCollectionSnapGame(argc, argv);
   CommandLibrary library(nullptr);
   if (!library.lib()) return cli::Fail("cannot start the file-system library");
   if (command == "export") return RunExport(library.lib(), argc, argv);
   if (command == "classify" && argc == 3) return RunClassify(library.lib(), argv[2]);
   if (command == "prepare" && (argc == 4 || argc == 5))
     return RunPrepare(library.lib(), argv[2], argc == 5 ? argv[3] : "", argv[argc - 1]);
-  return cli::Usage("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | export COLLECTION FILE ...");
+  return cli::Usage("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | "
+                    "export COLLECTION FILE ... | snap COLLECTION ...");
 }
 
-const cli::Registration registration({"collection", "classify packages and collections, prepare game media, export the list",
+const cli::Registration registration({"collection",
+                                      "classify packages and collections, prepare game media, export the list, make "
+                                      "screenshots",
                                       RunCollection});
 
 }  // namespace

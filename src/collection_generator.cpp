@@ -47,24 +47,29 @@ bool WriteGzip(FS_LIB *lib, FS_HANDLE *fs, const std::string &path, const std::s
   return fs_release(gzip) == 0 && ok;
 }
 
-// A Data disc holding GAME.BAS, made once in the library's temporary folder and read back.
-bool MakeDiscImage(FS_LIB *lib, std::vector<unsigned char> *image) {
+// The bytes of a native file; false when it cannot be read.
+bool ReadNative(FS_LIB *lib, const std::wstring &path, std::vector<unsigned char> *bytes) {
+  FS_FILE *file = fs_open_file(fs_lib_root(lib), path.c_str(), FS_MODE_READ_EXISTING, nullptr);
+  const int64_t size = file ? fs_file_size(file) : -1;
+  bool ok = size > 0;
+  if (ok) {
+    bytes->resize(static_cast<size_t>(size));
+    ok = fs_file_read(file, bytes->data(), bytes->size()) == bytes->size();
+  }
+  if (file) fs_file_close(file);
+  return ok;
+}
+
+// A Data disc holding GAME.BAS, made in the library's temporary folder and read back.
+bool MakeDiscImage(FS_LIB *lib, const std::string &program, std::vector<unsigned char> *image) {
   const std::wstring path = std::wstring(fs_lib_temp_folder(lib)) + L"/generator.dsk";
   FS_OPTIONS options{};
   options.compression_level = -1;
   options.format = DSK_OPTION_DATA;
   FS_HANDLE *disc = fs_open(lib, &fs_dsk_class, nullptr, path.c_str(), FS_MODE_CREATE_WRITE, &options);
-  const char program[] = "10 PRINT \"HELLO\"\r\n";
-  const bool written = disc && WriteFile(disc, "GAME.BAS", program, sizeof program - 1);
+  const bool written = disc && WriteFile(disc, "GAME.BAS", program.data(), program.size());
   fs_release(disc);
-  FS_FILE *file = written ? fs_open_file(fs_lib_root(lib), path.c_str(), FS_MODE_READ_EXISTING, nullptr) : nullptr;
-  const int64_t size = file ? fs_file_size(file) : -1;
-  bool ok = size > 0;
-  if (ok) {
-    image->resize(static_cast<size_t>(size));
-    ok = fs_file_read(file, image->data(), image->size()) == image->size();
-  }
-  if (file) fs_file_close(file);
+  const bool ok = written && ReadNative(lib, path, image);
   fs_remove(fs_lib_root(lib), path.c_str());
   return ok;
 }
@@ -79,12 +84,25 @@ std::string Description(long index) {
   return text;
 }
 
-bool WritePackage(FS_LIB *lib, FS_HANDLE *fs, long index, const std::vector<unsigned char> &image) {
+struct PackageContent {
+  const CollectionGeneratorOptions *options;
+  std::vector<std::vector<unsigned char>> images;  // by drawing colour, or the one image
+};
+
+bool WritePackage(FS_LIB *lib, FS_HANDLE *fs, long index, const PackageContent &content) {
+  const CollectionGeneratorOptions &options = *content.options;
   const std::string folder = GeneratedType(index) + "/" + GeneratedTitle(index);
   fs_make_folder(fs, Wide(GeneratedType(index)).c_str(), FS_TIME_NOW);
   fs_make_folder(fs, Wide(folder).c_str(), FS_TIME_NOW);
   if (!WriteText(fs, folder + "/file_id.diz", Description(index))) return false;
-  const std::string program = "10 REM game " + std::to_string(index) + "\r\n";
+  if (size_t(index) < options.discs.size()) {
+    std::vector<unsigned char> disc;
+    return ReadNative(lib, options.discs[size_t(index)], &disc) &&
+           WriteFile(fs, folder + "/" + GeneratedShortName(index) + ".dsk", disc.data(), disc.size());
+  }
+  const std::vector<unsigned char> &image = content.images[options.drawing ? size_t(GeneratedDrawingColour(index)) : 0];
+  const std::string program =
+      options.drawing ? GeneratedDrawingProgram(index) : "10 REM game " + std::to_string(index) + "\r\n";
   const std::string data(1000 + index % 500, static_cast<char>('A' + index % 26));
   switch (index % 4) {
     case 0:
@@ -100,7 +118,7 @@ bool WritePackage(FS_LIB *lib, FS_HANDLE *fs, long index, const std::vector<unsi
   }
 }
 
-bool WriteCatalogue(FS_LIB *lib, FS_HANDLE *fs, long games, std::string *error) {
+bool WriteCatalogue(FS_LIB *lib, FS_HANDLE *fs, long games, size_t discs, std::string *error) {
   FS_HANDLE *memory = fs_open(lib, &fs_memory_class, nullptr, L"catalogue", FS_MODE_CREATE_WRITE, nullptr);
   DBF_IO io = fs_dbf_io(memory);
   void *stream = memory ? io.open(io.user, "kestrom.dbf", FS_MODE_CREATE_WRITE) : nullptr;
@@ -120,7 +138,7 @@ bool WriteCatalogue(FS_LIB *lib, FS_HANDLE *fs, long games, std::string *error) 
     ok = ok && dbf_putfield_numeric(table, dbf_getfieldptr(table, KF_YEAR), 1984 + i % 10);
     put(KF_LANGUAGE, i % 3 ? "E" : "F,E");
     put(KF_TYPE, GeneratedType(i));
-    put(KF_RUN, "RUN\"GAME\"");
+    if (size_t(i) >= discs) put(KF_RUN, "RUN\"GAME\"");
     if (i % 5 == 0) put(KF_LINK, "https://example.org/game/" + std::to_string(i));
     put(KF_COMMENTS, "generated game " + std::to_string(i));
     ok = ok && dbf_putfield_numeric(table, dbf_getfieldptr(table, KF_EMU), -1);
@@ -175,16 +193,26 @@ std::string GeneratedTitle(long index) {
 
 std::string GeneratedType(long index) { return kTypes[(index / 28) % 6]; }
 
+std::string GeneratedDrawingProgram(long index) {
+  static const int kInks[] = {6, 18, 2};  // bright red, bright green, bright blue
+  return "10 MODE 1:BORDER 0:INK 0,0:INK 1," + std::to_string(kInks[GeneratedDrawingColour(index)]) +
+         "\r\n20 FOR Y=100 TO 300 STEP 2:PLOT 100,Y,1:DRAW 540,Y:NEXT\r\n30 GOTO 30\r\n";
+}
+
 bool GenerateTestCollection(FS_LIB *lib, const std::wstring &out_folder, const CollectionGeneratorOptions &options,
                             std::string *error) {
   if (!lib || options.games < 0) {
     *error = "bad arguments";
     return false;
   }
-  std::vector<unsigned char> image;
-  if (!MakeDiscImage(lib, &image)) {
-    *error = "cannot build the disc image";
-    return false;
+  PackageContent content{&options, {}};
+  for (long colour = 0; colour < (options.drawing ? 3 : 1); colour++) {
+    content.images.emplace_back();
+    const std::string program = options.drawing ? GeneratedDrawingProgram(colour) : "10 PRINT \"HELLO\"\r\n";
+    if (!MakeDiscImage(lib, program, &content.images.back())) {
+      *error = "cannot build the disc image";
+      return false;
+    }
   }
   FS_HANDLE *collection = nullptr;
   if (options.zip) {
@@ -199,10 +227,10 @@ bool GenerateTestCollection(FS_LIB *lib, const std::wstring &out_folder, const C
     *error = "cannot create the collection";
     return false;
   }
-  bool ok = WriteCatalogue(lib, collection, options.games, error);
+  bool ok = WriteCatalogue(lib, collection, options.games, options.discs.size(), error);
   const long packages = options.packages < 0 ? options.games : std::min(options.packages, options.games);
   for (long i = 0; i < packages && ok; i++) {
-    ok = WritePackage(lib, collection, i, image);
+    ok = WritePackage(lib, collection, i, content);
     if (!ok) *error = "cannot write the package of game " + std::to_string(i);
   }
   if (fs_release(collection) != 0 && ok) {

@@ -36,6 +36,7 @@
 #include "src/explorer/image_notebook.h"
 #include "src/explorer/info_pane.h"
 #include "src/explorer/screenshot_list.h"
+#include "src/explorer/snap_dialog.h"
 #include "src/explorer_document.h"
 #include "src/game_info.h"
 #include "src/image_window.h"
@@ -265,6 +266,10 @@ void CExplorerFrame::BindCommands() {
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { Close(); }, wxID_EXIT);
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { Iconize(); }, explorer_id::Minimize());
   Bind(wxEVT_MENU, &CExplorerFrame::OnOpenCollection, this, XRCID("open_collection"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { MakeScreenshots(); }, XRCID("make_screenshots"));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
+    event.Enable(m_archive && m_resources && m_resources->IsEnabled(RESOURCE_SCREENSHOTS));
+  }, XRCID("make_screenshots"));
 
   // Panes.
   for (int pane : {PANE_TREE, PANE_IMAGES, PANE_SCREENSHOT, PANE_INFO}) {
@@ -482,6 +487,33 @@ void CExplorerFrame::OnOpenCollection(wxCommandEvent &) {
   if (!OpenArchive(startup, m_removable_media))
     ShowMessageBox(wxString::Format(GetString(STR_FAILED_OPEN_FILE), dialog.GetPath()), wxString(), wxOK | wxICON_ERROR,
                    this);
+}
+
+void CExplorerFrame::MakeScreenshots() {
+  if (!m_archive || !m_resources || !m_resources->IsEnabled(RESOURCE_SCREENSHOTS)) return;
+  CSnapDialog dialog(this, m_startup.collection, m_resources->SlotFolder(RESOURCE_SCREENSHOTS));
+  dialog.Start();  // a run that cannot start says why in the dialog
+  if (IsUnattended()) {
+    // Without a user the dialog is shown until the run ends, as a user would watch it.
+    dialog.Show();
+    while (dialog.IsRunning()) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(20);
+    }
+  } else {
+    dialog.ShowModal();
+  }
+  if (dialog.Made() > 0) ReloadScreenshots();
+}
+
+void CExplorerFrame::ReloadScreenshots() {
+  KestromModule *module = GetKestromModule();
+  if (!m_resources || !module) return;
+  // The archive was replaced under the same name: it is mounted afresh.
+  m_resources->CloseArchives();
+  m_resources->OpenArchives(module->FileSystems());
+  m_last_filter.valid = false;
+  ApplyFilters();
 }
 
 // ---- Options ---------------------------------------------------------------------------------------------

@@ -136,6 +136,9 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public
   void ForwardToPane(wxEvent &event, wxWindow *pane);
   void OnOpenCollection(wxCommandEvent &event);
   void OpenMap();
+  // Tools > Make screenshots: the dialog runs over the open collection; then the list sees the new pictures.
+  void MakeScreenshots();
+  void ReloadScreenshots();
   void OrganizeFavorites();
   void ShowPaneSwitcher();
   bool AskBeforeExit();
