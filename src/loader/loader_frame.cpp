@@ -11,10 +11,14 @@
 #include "code/wx/window_position.h"
 #include "src/art.h"
 #include "src/kestrom_module.h"
+#include "src/loader/tools_page.h"
 #include "src/string_table.h"
 
 static const char kWindowName[] = "Settings";
 static const int kStringTabs = 36;
+
+CLoaderFrame::CLoaderFrame() = default;
+CLoaderFrame::~CLoaderFrame() = default;
 
 bool CLoaderFrame::Create(wxDocManager *manager, bool show_tools_page, bool removable_media) {
   m_show_tools_page = show_tools_page;
@@ -32,6 +36,9 @@ bool CLoaderFrame::Create(wxDocManager *manager, bool show_tools_page, bool remo
   m_title->SetLabel(wxTheApp->GetAppDisplayName());
   BuildEmulatorChoices();
   m_notebook->SetSelection(show_tools_page ? 1 : 0);
+  if (KestromModule *module = GetKestromModule(); module && m_notebook->FindWindow("tools"))
+    m_tools_page = std::make_unique<CToolsPage>(m_notebook->FindWindow("tools"), module->FileSystems(), module->Profile(),
+                                                module->Options().Has(STARTUP_DEBUG), !removable_media);
   PushFullScreenHandler(XRCID("fullscreen"));
   InstallAccelerators();
   if (!m_removable_media) ReadWindowPosition(wxConfigBase::Get(), kWindowName, this, true, false);
@@ -72,5 +79,6 @@ void CLoaderFrame::InstallAccelerators() {
 
 void CLoaderFrame::OnClose(wxCloseEvent &event) {
   if (!m_removable_media) SaveWindowPosition(wxConfigBase::Get(), kWindowName, this);
+  if (m_tools_page) m_tools_page->SaveSettings();
   event.Skip();
 }
