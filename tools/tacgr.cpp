@@ -114,8 +114,8 @@ wxString TacgrPageTitle(const std::string &page) {
   for (size_t at; (at = title.find("T.A.C.G.R. - ")) != std::string::npos;) title.erase(at, 13);
   wxString text = wxString::FromUTF8(title);
   if (text.empty() && !title.empty()) text = wxString(title.c_str(), wxConvISO8859_1);
-  for (wxUniChar &c : text)
-    if (c < 0x20) c = ' ';
+  for (wxString::iterator c = text.begin(); c != text.end(); ++c)
+    if (*c < 0x20) *c = ' ';
   return text.Trim(true).Trim(false).Left(1024);
 }
 

@@ -180,8 +180,9 @@ TEST(ConvertGames, ToolConvertsAFolderReproducibly) {
   test_support::ScratchFolder folder;
   const std::string in = folder.File("nvg");
   ASSERT_TRUE(nvg_test::WriteNvgFolder(lib, in, 300));
-  if (system("command -v cpmls >/dev/null") == 0)
+  if (system("command -v cpmls >/dev/null") == 0) {
     EXPECT_EQ(fs_test::Run("cpmls -f cpcdata '" + in + "/b/game4.dsk' | grep -qi game.bas"), 0);
+  }
   int status = 0;
   const std::string first = Convert(in, folder.File("one"), "", &status);
   ASSERT_EQ(status, 0) << first;
@@ -202,8 +203,9 @@ TEST(ConvertGames, ToolConvertsAFolderReproducibly) {
   EXPECT_EQ(test_support::ReadWholeFile(folder.File("one") + "/Puzzle/Game 1/DISK2/GAME.BAS"), "10 PRINT \"GAME 2\"\r\n");
   const std::string kept = folder.File("one") + "/Sport/Game 2/disk2.dsk.gz";
   ASSERT_EQ(fs_test::Run("gunzip -c '" + kept + "' > '" + folder.File("sys.dsk") + "'"), 0);
-  if (system("command -v cpmls >/dev/null") == 0)
+  if (system("command -v cpmls >/dev/null") == 0) {
     EXPECT_EQ(fs_test::Run("cpmls -f cpcsys '" + folder.File("sys.dsk") + "' | grep -qi data.bin"), 0);
+  }
 
   const std::string zipped = Convert(in, folder.File("one.zip"), "--no-extract --no-compress", &status);
   ASSERT_EQ(status, 0) << zipped;

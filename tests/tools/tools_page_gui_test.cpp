@@ -134,8 +134,9 @@ TEST(ToolsPage, ExtractsAndCreatesDiscImages) {
   page->Run();
   WaitUntilDone(page);
   EXPECT_NE(page->GetLog()->GetValue().Find("Done: 2 files"), wxNOT_FOUND) << page->GetLog()->GetValue();
-  if (system("command -v cpmls >/dev/null") == 0)
+  if (system("command -v cpmls >/dev/null") == 0) {
     EXPECT_EQ(fs_test::Run("cpmls -f cpcdata '" + folder.File("new.dsk") + "' | grep -qi data.bin"), 0);
+  }
   page->Back();
   page->SelectTool(CToolsPage::kConvertGames);
 }
