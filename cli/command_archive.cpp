@@ -64,7 +64,7 @@ class Location {
       bool last = i + 1 == parts.size();
       FS_FIND find;
       if (part.empty() || fs_stat(current, part.c_str(), &find) != 0) {
-        *error = "not found: " + Narrow(part);
+        *error = part.empty() ? "an empty name in the path" : Narrow(fs_last_error_text(current));
         return false;
       }
       if (find.attributes & FS_ATTR_FOLDER) {
@@ -72,7 +72,7 @@ class Location {
           *error = "a folder is not an archive: " + Narrow(part);
           return false;
         }
-        if (i == 0) return Push(fs_open(lib, &fs_host_class, nullptr, part.c_str(), FS_READ, nullptr), part, error);
+        if (i == 0) return Push(fs_open(lib, &fs_host_class, nullptr, part.c_str(), FS_READ, nullptr), current, error);
         m_inner = part;
         return true;
       }
@@ -84,7 +84,7 @@ class Location {
       }
       if (!cls) cls = &fs_zip_class;  // any other name is taken for a zip archive
       if (!Push(fs_open(lib, cls, current == fs_lib_root(lib) ? nullptr : current, part.c_str(),
-                        FS_MODE_READ_EXISTING, nullptr), part, error))
+                        FS_MODE_READ_EXISTING, nullptr), current, error))
         return false;
       current = fs();
     }
@@ -92,9 +92,10 @@ class Location {
   }
 
  private:
-  bool Push(FS_HANDLE *fs, const std::wstring &name, std::string *error) {
+  // The file system opened in parent, or false with the parent's reason.
+  bool Push(FS_HANDLE *fs, FS_HANDLE *parent, std::string *error) {
     if (!fs) {
-      *error = "cannot open as an archive: " + Narrow(name);
+      *error = Narrow(fs_last_error_text(parent));
       return false;
     }
     m_chain.push_back(fs);
@@ -130,17 +131,14 @@ std::wstring JoinInner(const std::wstring &folder, const std::wstring &name) {
   return folder + L"/" + name;
 }
 
+// Prints each entry as the listing gives it and enters sub-folders at once, keeping nothing but the listings
+// open along the current path: an archive of hundreds of thousands of entries lists in the memory of its tree.
 void ListFolder(FS_HANDLE *fs, const std::wstring &folder, int depth) {
+  if (depth > 64) return;
   FS_DIR *dir = fs_open_folder(fs, folder.c_str());
-  if (!dir || depth > 64) {
-    fs_dir_close(dir);
-    return;
-  }
-  std::vector<FS_FIND> entries;
-  FS_FIND find;
-  while (fs_dir_next(dir, &find) == 0) entries.push_back(find);
-  fs_dir_close(dir);
-  for (const FS_FIND &entry : entries) {
+  if (!dir) return;
+  FS_FIND entry;
+  while (fs_dir_next(dir, &entry) == 0) {
     bool is_folder = entry.attributes & FS_ATTR_FOLDER;
     std::wstring path = JoinInner(folder, entry.name);
     char when[32] = "";
@@ -153,6 +151,7 @@ void ListFolder(FS_HANDLE *fs, const std::wstring &folder, int depth) {
            (entry.attributes & FS_ATTR_UNSAFE_NAME) ? "  (unsafe name)" : "");
     if (is_folder && !(entry.attributes & FS_ATTR_UNSAFE_NAME)) ListFolder(fs, path, depth + 1);
   }
+  fs_dir_close(dir);
 }
 
 int RunList(FS_LIB *lib, const std::string &path) {
@@ -177,13 +176,14 @@ int RunGet(FS_LIB *lib, const std::string &path, const char *entry, const char *
     if (dir && fs_dir_next(dir, &find) == 0) name = find.name;
     fs_dir_close(dir);
   }
-  if (name.empty()) return cli::Fail("name an entry to extract");
+  if (name.empty()) return cli::Usage("name an entry to extract");
   FS_FILE *file = fs_open_file(location.fs(), name.c_str(), FS_MODE_READ_EXISTING, nullptr);
-  if (!file) return cli::Fail("cannot open entry: " + Narrow(name));
+  if (!file) return cli::Fail(Narrow(fs_last_error_text(location.fs())));
   wchar_t copy[FS_MAX_PATH + 1];
-  bool copied = fs_native_copy(file, L"get", copy, FS_MAX_PATH + 1) == 1;
+  bool copied = fs_native_copy(file, L"get", copy, FS_MAX_PATH + 1) == 0;
+  std::string reason = copied ? "" : Narrow(fs_file_last_error_text(file));
   fs_file_close(file);
-  if (!copied) return cli::Fail("cannot read entry (damaged, encrypted or too large): " + Narrow(name));
+  if (!copied) return cli::Fail("cannot read " + Narrow(name) + ": " + reason);
   std::string native = Narrow(copy);
   if (output) {
     std::string partial = std::string(output) + ".part";
@@ -231,11 +231,11 @@ int RunArchive(int argc, char **argv) {
     for (int i = 3; i < argc; i++) {
       if (!strcmp(argv[i], "-o") && i + 1 < argc) output = argv[++i];
       else if (!entry) entry = argv[i];
-      else return cli::Fail("usage: kestrom-tool archive get PATH [ENTRY] [-o FILE]");
+      else return cli::Usage("usage: kestrom-tool archive get PATH [ENTRY] [-o FILE]");
     }
     return RunGet(scratch.lib(), argv[2], entry, output);
   }
-  return cli::Fail("usage: kestrom-tool archive ls PATH | get PATH [ENTRY] [-o FILE]");
+  return cli::Usage("usage: kestrom-tool archive ls PATH | get PATH [ENTRY] [-o FILE]");
 }
 
 const cli::Registration registration({"archive", "list or extract zip and gzip content, nested ones too", RunArchive});

@@ -186,8 +186,8 @@ int Run(int argc, char **argv) {
   if (command == "tokenize" && argc == 4) return Tokenize(argv[2], argv[3]);
   if (command == "run" && argc == 3) return RunProgram(argv[2]);
   if (command != "list" && command != "tokenize" && command != "run")
-    return cli::Fail("unknown basic command '" + command + "' (list, tokenize, run)");
-  return cli::Fail("usage: kestrom-tool basic " + command + (command == "tokenize" ? " FILE OUTPUT" : " FILE"));
+    return cli::Usage("unknown basic command '" + command + "' (list, tokenize, run)");
+  return cli::Usage("usage: kestrom-tool basic " + command + (command == "tokenize" ? " FILE OUTPUT" : " FILE"));
 }
 
 const cli::Registration registration({"basic", "BASIC programs: list, tokenise and run them", Run});

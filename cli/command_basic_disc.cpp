@@ -24,11 +24,9 @@ bool BasicDisc::Open(const std::string &path, std::string *error) {
 
 bool BasicDisc::Read(const std::string &name, std::vector<uint8_t> *bytes) {
   if (!IsOpen() || name.find('/') != std::string::npos) return false;
-  CPM_STREAM *stream = cpm_open(m_disc.Fs(), name.c_str(), CPM_MODE_READ | CPM_MODE_EXISTING, 0);
-  if (!stream) return false;
-  bytes->resize(size_t(cpm_size(stream)));
-  bytes->resize(cpm_read(stream, bytes->data(), bytes->size()));
-  cpm_close(stream);
+  std::string content;
+  if (!ReadDiscFile(m_disc.Fs(), name.c_str(), &content)) return false;
+  bytes->assign(content.begin(), content.end());
   return true;
 }
 

@@ -1,5 +1,7 @@
 // kestrom-tool collection: classify a path as a package or collection, prepare a game's media into a folder,
 // and generate test collections.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,14 +80,14 @@ int RunPrepare(FS_LIB *lib, const std::string &path, const std::string &game, co
   PreparedMedia media;
   if (archive.GetKind() == ARCHIVE_COLLECTION) {
     archive.Close();
-    if (game.empty()) return cli::Fail("a collection needs the short name of a game");
+    if (game.empty()) return cli::Usage("a collection needs the short name of a game");
     if (!archive.Open(lib, location)) return cli::Fail("cannot read the catalogue of " + path);
     const int record = archive.FindShortName(wxString::FromUTF8(game));
     if (record < 0) return cli::Fail("no game " + game + " in " + path);
     if (!PrepareCollectionGame(archive, static_cast<unsigned int>(record), scratch, &media))
-      return cli::Fail("cannot prepare " + game);
+      return cli::Fail("cannot prepare " + game + ": " + std::string(media.error.utf8_str()));
   } else if (!PrepareGameMedia(archive, scratch, &media, wxString::FromUTF8(game))) {
-    return cli::Fail("cannot prepare " + path);
+    return cli::Fail("cannot prepare " + path + ": " + std::string(media.error.utf8_str()));
   }
   for (int drive = 0; drive < 2; drive++)
     if (!media.drive[drive].empty()) printf("%c: %s\n", 'A' + drive, media.drive[drive].utf8_str().data());
@@ -93,16 +95,36 @@ int RunPrepare(FS_LIB *lib, const std::string &path, const std::string &game, co
 }
 
 int RunGenerate(int argc, char **argv) {
+  const char kGenerateUsage[] = "usage: kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--force]";
   CollectionGeneratorOptions options;
-  const char *out = nullptr;
+  const char *out = nullptr, *games = nullptr;
+  bool force = false;
   for (int i = 2; i < argc; i++) {
-    if (!strcmp(argv[i], "--zip")) options.zip = true;
-    else if (!strcmp(argv[i], "--packages") && i + 1 < argc) options.packages = strtol(argv[++i], nullptr, 10);
-    else if (!out) out = argv[i];
-    else options.games = strtol(argv[i], nullptr, 10);
+    if (!strcmp(argv[i], "--zip")) {
+      options.zip = true;
+    } else if (!strcmp(argv[i], "--force")) {
+      force = true;
+    } else if (!strcmp(argv[i], "--packages") && i + 1 < argc) {
+      if (!cli::ParseInteger(argv[++i], 0, 1000000, &options.packages))
+        return cli::Usage(std::string("--packages takes a number from 0 to 1000000, not '") + argv[i] + "'");
+    } else if (!out) {
+      out = argv[i];
+    } else if (!games) {
+      games = argv[i];
+      if (!cli::ParseInteger(games, 0, 1000000, &options.games))
+        return cli::Usage(std::string("GAMES is a number from 0 to 1000000, not '") + games + "'");
+    } else {
+      return cli::Usage(kGenerateUsage);
+    }
   }
-  if (!out || options.games < 0 || options.games > 1000000) return cli::Fail("usage: kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N]");
+  if (!out) return cli::Usage(kGenerateUsage);
   if (!host::FolderExists(out)) return cli::Fail(std::string("not a folder: ") + out);
+  // Nothing is replaced unless asked: the outputs are named before anything is written.
+  const char *outputs[] = {options.zip ? "collection.zip" : "collection", "snap.zip", "maps.zip", "sna.zip"};
+  for (const char *name : outputs) {
+    const std::string path = std::string(out) + "/" + name;
+    if (!force && access(path.c_str(), F_OK) == 0) return cli::Fail("'" + path + "' exists (--force replaces it)");
+  }
   CommandLibrary library(Wide(out).c_str());
   std::string error;
   if (!library.lib() || !GenerateTestCollection(library.lib(), Wide(out), options, &error)) return cli::Fail(error);
@@ -150,7 +172,7 @@ int RunConvert(FS_LIB *lib, int argc, char **argv) {
     else if (!strcmp(argv[i], "--verbose")) verbose = true;
     else paths.push_back(argv[i]);
   }
-  if (paths.size() != 2) return cli::Fail("usage: kestrom-tool collection convert IN OUT [--no-extract] [--no-compress] [--verbose]");
+  if (paths.size() != 2) return cli::Usage("usage: kestrom-tool collection convert IN OUT [--no-extract] [--no-compress] [--verbose]");
   if (!host::FolderExists(paths[0])) return cli::Fail("not a folder: " + paths[0]);
   options.input = wxString::FromUTF8(paths[0]);
   options.output = wxString::FromUTF8(paths[1]);
@@ -165,7 +187,7 @@ int RunConvert(FS_LIB *lib, int argc, char **argv) {
 
 int RunMaps(FS_LIB *lib, int argc, char **argv) {
   bool verbose = argc == 5 && !strcmp(argv[4], "--verbose");
-  if (argc != 4 && !verbose) return cli::Fail("usage: kestrom-tool collection maps IN OUT.zip [--verbose]");
+  if (argc != 4 && !verbose) return cli::Usage("usage: kestrom-tool collection maps IN OUT.zip [--verbose]");
   if (!host::FolderExists(argv[2])) return cli::Fail(std::string("not a folder: ") + argv[2]);
   ConvertMapsReport report;
   {
@@ -181,7 +203,7 @@ int RunCollection(int argc, char **argv) {
   if (argc < 2 || !strcmp(argv[1], "--help")) {
     printf("Usage: kestrom-tool collection classify PATH\n"
            "       kestrom-tool collection prepare PATH [GAME] OUTDIR\n"
-           "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N]\n"
+           "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--force]\n"
            "       kestrom-tool collection convert IN OUT [--no-extract] [--no-compress] [--verbose]\n"
            "       kestrom-tool collection maps IN OUT.zip [--verbose]\n\n"
            "classify prints the kind of a path (0 disc image, 1 package of disc images, 2 package of files,\n"
@@ -190,11 +212,12 @@ int RunCollection(int argc, char **argv) {
            "in OUTDIR and prints the paths of drives A and B. The package and collection are only read.\n"
            "generate writes a test collection of GAMES games (default 100) to OUTDIR: the folder 'collection'\n"
            "(or 'collection.zip' with --zip; packages only for the first N games with --packages) and the\n"
-           "resource archives snap.zip, maps.zip and sna.zip.\n"
+           "resource archives snap.zip, maps.zip and sna.zip; existing ones are replaced only with --force.\n"
            "convert turns the folder IN of NVG game packages into the collection OUT (a new or empty folder, or a\n"
            "*.zip): the files of standard discs are extracted unless --no-extract, kept discs are gzip-compressed\n"
            "unless --no-compress. It prints the report and the files that are no package; OUT is complete or absent.\n"
-           "maps turns the folder IN of NVG map packages into the maps archive OUT.zip.\n");
+           "maps turns the folder IN of NVG map packages into the maps archive OUT.zip.\n"
+           "Exit status: 0 success, 1 failure, 2 a command line that cannot be used.\n");
     return argc < 2 ? 2 : 0;
   }
   wxInitializer toolkit;
@@ -207,7 +230,7 @@ int RunCollection(int argc, char **argv) {
   if (command == "classify" && argc == 3) return RunClassify(library.lib(), argv[2]);
   if (command == "prepare" && (argc == 4 || argc == 5))
     return RunPrepare(library.lib(), argv[2], argc == 5 ? argv[3] : "", argv[argc - 1]);
-  return cli::Fail("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | convert IN OUT | maps IN OUT");
+  return cli::Usage("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | convert IN OUT | maps IN OUT");
 }
 
 const cli::Registration registration({"collection", "classify packages and collections, prepare game media",

@@ -175,7 +175,7 @@ int RunDbf(int argc, char **argv) {
     return 0;
   }
   if (argc != 3 || (strcmp(argv[1], "info") && strcmp(argv[1], "dump") && strcmp(argv[1], "csv")))
-    return cli::Fail("usage: kestrom-tool dbf info|dump|csv FILE");
+    return cli::Usage("usage: kestrom-tool dbf info|dump|csv FILE");
   Table table;
   std::string error;
   if (!table.Open(argv[2], &error))

@@ -100,11 +100,9 @@ int CommandLine(const DriverRegistry &registry, int index, const Options &option
   const EmulatorDriver *driver = registry.drivers[index];
   std::string name = Narrow(driver->display_name);
   if (driver->flags & EMU_INTERNAL) return cli::Fail(name + " runs inside the program: it has no command line");
-  if (options.has_model) {
-    char *end = nullptr;
-    long model = strtol(options.model.c_str(), &end, 10);
-    if (options.model.empty() || *end || model < 0 || model > 2) return cli::Fail("--model takes 0, 1 or 2");
-  }
+  long model = 0;
+  if (options.has_model && !cli::ParseInteger(options.model.c_str(), 0, 2, &model))
+    return cli::Usage("--model takes 0, 1 or 2");
   // What the driver cannot take is refused before anything reaches its settings file.
   if (options.has_type && !(driver->flags & EMU_AUTORUN)) return cli::Fail(name + " cannot type a start command");
   if (options.has_model && !driver->setting[SETTING_MODEL]) return cli::Fail(name + " has no model setting");
@@ -113,21 +111,19 @@ int CommandLine(const DriverRegistry &registry, int index, const Options &option
   if (executable.empty()) return cli::Fail(name + " has no default executable: give --exe");
   EmulatorInstance *instance = EmuCreate(driver, executable.c_str());
   if (!instance) return cli::Fail("cannot use the executable path '" + Narrow(executable) + "'");
-  std::string error;
-  if (options.has_a && !EmuSetDrive(instance, 0, emu::FromUtf8(options.drive_a).c_str()))
-    error = name + " cannot take drive A";
-  else if (options.has_b && !EmuSetDrive(instance, 1, emu::FromUtf8(options.drive_b).c_str()))
-    error = name + " cannot take drive B";
-  else if (options.has_model && !EmuSetSetting(instance, SETTING_MODEL, atoi(options.model.c_str())))
-    error = name + " cannot set the model";
-  else if (options.has_type && !EmuSetText(instance, TEXT_AUTOTYPE, emu::FromUtf8(options.type).c_str()))
-    error = name + " cannot take the start command";
-  else if (options.has_file && !EmuSetText(instance, TEXT_FILE, emu::FromUtf8(options.file).c_str()))
-    error = name + " cannot take the file";
+  // Each step stops at its first failure, whose reason the driver names; a missing executable comes first,
+  // before anything reaches a settings file beside it.
   emu::EmuCommand command;
-  if (error.empty() && !emu::DescribeRun(instance, 0, nullptr, &command)) error = "no command line for " + name;
+  bool ok = EmuCheckExecutable(instance) &&
+            (!options.has_a || EmuSetDrive(instance, 0, emu::FromUtf8(options.drive_a).c_str())) &&
+            (!options.has_b || EmuSetDrive(instance, 1, emu::FromUtf8(options.drive_b).c_str())) &&
+            (!options.has_model || EmuSetSetting(instance, SETTING_MODEL, int(model))) &&
+            (!options.has_type || EmuSetText(instance, TEXT_AUTOTYPE, emu::FromUtf8(options.type).c_str())) &&
+            (!options.has_file || EmuSetText(instance, TEXT_FILE, emu::FromUtf8(options.file).c_str())) &&
+            emu::DescribeRun(instance, 0, nullptr, &command);
+  std::string error = ok ? std::string() : Narrow(EmuLastErrorText(instance));
   EmuDestroy(&instance);
-  if (!error.empty()) return cli::Fail(error);
+  if (!ok) return cli::Fail(error.empty() ? "no command line for " + name : error);
   emu::SpawnPlan plan = emu::PlanSpawn(command);
   printf("file        %s\n", Narrow(command.file).c_str());
   printf("parameters  %s\n", Narrow(command.parameters).c_str());
@@ -147,12 +143,12 @@ int RunEmu(int argc, char **argv) {
   emu::LoadRunners(settings::Store::User());
   std::string action = argv[1];
   if (action == "list" && argc == 2) return List(registry);
-  if ((action != "info" && action != "cmdline") || argc < 3) return cli::Fail("usage: kestrom-tool emu list|info KEY|cmdline KEY [options]");
+  if ((action != "info" && action != "cmdline") || argc < 3) return cli::Usage("usage: kestrom-tool emu list|info KEY|cmdline KEY [options]");
   int index = EmuFindDriver(&registry, emu::FromUtf8(argv[2]).c_str());
-  if (index < 0) return cli::Fail(std::string("no emulator with the key '") + argv[2] + "'");
+  if (index < 0) return cli::Usage(std::string("no emulator with the key '") + argv[2] + "'");
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, 3, &options, &error)) return cli::Fail(error);
+  if (!ParseOptions(argc, argv, 3, &options, &error)) return cli::Usage(error);
   if (action == "info") return Info(registry, index, options);
   return CommandLine(registry, index, options);
 }

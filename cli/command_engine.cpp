@@ -142,10 +142,10 @@ int Run(int argc, char **argv) {
     fputs(cli::kEngineMediaUsage, stdout);
     return argc < 2 ? 2 : 0;
   }
-  if (strcmp(argv[1], "run")) return cli::Fail(std::string("unknown engine command '") + argv[1] + "' (run)");
+  if (strcmp(argv[1], "run")) return cli::Usage(std::string("unknown engine command '") + argv[1] + "' (run)");
   Options options;
   std::string error = ParseOptions(argc, argv, &options);
-  if (!error.empty()) return cli::Fail(error);
+  if (!error.empty()) return cli::Usage(error);
   cli::PrepareEngineMedia(options.media, &options.config);
   if (options.media.window)
     return cli::RunEngineWindow(options.media, options.config, options.style,

@@ -24,7 +24,7 @@ static int RunSettings(int argc, char **argv) {
     printf("%s\n", text.c_str());
     return 0;
   }
-  return cli::Fail("usage: kestrom-tool settings path|get KEY NAME");
+  return cli::Usage("usage: kestrom-tool settings path|get KEY NAME");
 }
 
 static const cli::Registration registration({"settings", "show the per-user settings store", RunSettings});

@@ -33,7 +33,7 @@ static int RunZ80(int argc, char **argv) {
     return argc < 2 ? 2 : 0;
   }
   if (strcmp(argv[1], "cpm") || argc < 3 || argc > 4 || (argc == 4 && strcmp(argv[3], "--stats")))
-    return cli::Fail("usage: kestrom-tool z80 cpm FILE.COM [--stats]");
+    return cli::Usage("usage: kestrom-tool z80 cpm FILE.COM [--stats]");
   const bool with_stats = argc == 4;
 
   std::vector<uint8_t> program;

@@ -26,5 +26,5 @@ int main(int argc, char **argv) {
   }
   for (const cli::Command &command : cli::Commands())
     if (!strcmp(command.name, argv[1])) return command.run(argc - 1, argv + 1);
-  return cli::Fail(std::string("unknown command '") + argv[1] + "' (see kestrom-tool --help)");
+  return cli::Usage(std::string("unknown command '") + argv[1] + "' (see kestrom-tool --help)");
 }

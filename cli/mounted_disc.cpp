@@ -22,10 +22,11 @@ bool MountedDisc::Open(const std::string &path, std::string *error) {
     *error = "cannot open '" + path + "': " + strerror(errno);
     return false;
   }
-  DSK_IMAGE *image = dsk_open(stream, io);
+  DSK_OPEN_ERROR reason;
+  DSK_IMAGE *image = dsk_open(stream, io, &reason);
   if (!image) {
     io->close(io->user, stream);
-    *error = "'" + path + "' is not a DSK disc image";
+    *error = "'" + path + "' is not a DSK disc image: " + reason.text;
     return false;
   }
   struct stat info {};
@@ -37,6 +38,15 @@ bool MountedDisc::Open(const std::string &path, std::string *error) {
     return false;
   }
   return true;
+}
+
+bool ReadDiscFile(CPM_FS *fs, const char *name, std::string *content) {
+  CPM_STREAM *stream = cpm_open(fs, name, CPM_MODE_READ | CPM_MODE_EXISTING, 0);
+  if (!stream) return false;
+  content->resize(size_t(cpm_size(stream)));
+  const bool whole = cpm_read(stream, content->data(), content->size()) == content->size() && !cpm_stream_error(stream);
+  cpm_close(stream);
+  return whole;
 }
 
 }  // namespace cli

@@ -23,4 +23,8 @@ class MountedDisc {
   CPM_FS *m_fs = nullptr;
 };
 
+// The whole file `name` of the disc; false, with the reason in the file system, when it is missing or its data
+// is not all on the image (a damaged or cut image), so that no caller takes a part for the whole.
+bool ReadDiscFile(CPM_FS *fs, const char *name, std::string *content);
+
 }  // namespace cli

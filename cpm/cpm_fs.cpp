@@ -1,6 +1,7 @@
 // The CP/M directory of one image: mounting, the file list, the allocation map, deleting, attributes and the
 // disc's figures.
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,7 +173,33 @@ bool IsDeviceName(const char *name) {
   return name[3] >= '0' && name[3] <= '9' && (name[4] == 0 || name[4] == '.');
 }
 
+// Whether every byte the file's length claims lies on the image.
+bool FileDataPresent(const CPM_FS *fs, const CPM_FILE *file, uint8_t *scratch) {
+  const int block_size = fs->geometry.block_size;
+  int64_t left = file->size;
+  for (int64_t k = 0; left > 0; k++) {
+    const int64_t block = cpm_file_block(file, k);
+    const size_t wanted = size_t(std::min<int64_t>(left, block_size));
+    if (block < 0 || dsk_read_block(fs->image, uint32_t(block), scratch, wanted) < wanted) return false;
+    left -= int64_t(wanted);
+  }
+  return true;
+}
+
 }  // namespace
+
+int cpm_fail(CPM_FS *fs, int code, const char *format, ...) {
+  if (!fs) return -1;
+  fs->last_error = code;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(fs->last_error_text, sizeof fs->last_error_text, format, args);
+  va_end(args);
+  return -1;
+}
+
+int cpm_last_error(const CPM_FS *fs) { return fs ? fs->last_error : CPM_OK; }
+const char *cpm_last_error_text(const CPM_FS *fs) { return fs ? fs->last_error_text : ""; }
 
 CPM_FS *cpm_mount(DSK_IMAGE *image, int64_t time) {
   if (!image) return nullptr;
@@ -271,6 +298,18 @@ void cpm_link_entry(CPM_FILE *file, int index) {
   file->entry_count++;
 }
 
+int64_t cpm_file_block(const CPM_FILE *file, int64_t k) {
+  const CPM_FS *fs = file->fs;
+  if (file->system_tracks) return k < fs->geometry.reserved_blocks ? k : -1;
+  for (int index = file->first_entry; index >= 0; index = fs->next_entry[index])
+    for (int slot = 0; slot < fs->numbers_per_entry; slot++) {
+      const unsigned block = cpm_entry_block(fs, fs->entry[index], slot);
+      if (block == 0 || block >= unsigned(fs->map_blocks)) continue;
+      if (k-- == 0) return int64_t(block) + fs->geometry.reserved_blocks;
+    }
+  return -1;
+}
+
 int cpm_claim_entry(CPM_FS *fs) {
   for (int index = 0; index < fs->entry_count; index++)
     if (fs->entry[index][CPM_USER] == CPM_FREE) return index;
@@ -345,11 +384,13 @@ void cpm_drop_file(CPM_FILE *file) {
 }
 
 int cpm_delete(CPM_FS *fs, const char *name) {
-  if (!fs || !name || fs->read_only) return -1;
+  if (!fs || !name) return -1;
+  if (fs->read_only) return cpm_fail(fs, CPM_ERROR_READ_ONLY, "the disc is read-only");
   int user;
   char normalised[CPM_LOOKUP_SIZE];
   CPM_FILE *file = cpm_lookup(fs, name, &user, normalised);
-  if (!file || file->system_tracks) return -1;
+  if (!file) return cpm_fail(fs, CPM_ERROR_NOT_FOUND, "no file '%.64s' on the disc", name);
+  if (file->system_tracks) return cpm_fail(fs, CPM_ERROR_BAD_NAME, "the system tracks cannot be deleted");
   cpm_drop_file(file);
   cpm_release_entries(file);
   file->size = 0;
@@ -381,7 +422,34 @@ int cpm_integrity(const CPM_FS *fs) {
   if (fs->bad_blocks) flags |= CPM_INTEGRITY_BAD_BLOCKS;
   for (int block = 0; block < fs->map_blocks; block++)
     if (TestBit(fs->conflict, block)) flags |= CPM_INTEGRITY_BAD_BLOCKS;
+  if (fs->geometry.truncated) flags |= CPM_INTEGRITY_TRUNCATED;
+  uint8_t *scratch = static_cast<uint8_t *>(malloc(size_t(fs->geometry.block_size)));
+  for (const CPM_FILE *file = fs->files; file && scratch; file = file->next)
+    if (!FileDataPresent(fs, file, scratch)) flags |= CPM_INTEGRITY_MISSING_DATA;
+  free(scratch);
   return flags;
+}
+
+const char *cpm_integrity_text(int flags, char *out, size_t size) {
+  static const struct {
+    int flag;
+    const char *text;
+  } kTexts[] = {
+      {CPM_INTEGRITY_TRUNCATED, "the image file is cut short"},
+      {CPM_INTEGRITY_MISSING_DATA, "file data lies on missing tracks or sectors"},
+      {CPM_INTEGRITY_BAD_BLOCKS, "block numbers past the disc or claimed twice"},
+      {CPM_INTEGRITY_UNEVEN_TRACKS, "tracks of different sizes"},
+      {CPM_INTEGRITY_BAD_NAMES, "names a PC cannot take"},
+      {CPM_INTEGRITY_LARGE_FILES, "files larger than 76799 bytes"},
+  };
+  if (!out || size == 0) return "";
+  out[0] = 0;
+  for (const auto &entry : kTexts) {
+    if (!(flags & entry.flag)) continue;
+    size_t used = strlen(out);
+    snprintf(out + used, size - used, "%s%s", used ? ", " : "", entry.text);
+  }
+  return out;
 }
 
 char **cpm_info(const CPM_FS *fs) {

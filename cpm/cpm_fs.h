@@ -9,6 +9,10 @@
 //
 // Nothing here throws or reads outside the image: directory entries whose block numbers lie past the disc are
 // skipped when reading and never written through, and blocks that two entries claim are never written.
+//
+// Errors: a failing operation leaves a code and an English text in the file system, set in one place
+// (cpm_last_error and cpm_last_error_text read them); a stream also remembers that a read or write of it
+// failed (cpm_stream_error).
 #pragma once
 
 #include <cstddef>
@@ -32,6 +36,23 @@ enum {
   CPM_INTEGRITY_BAD_NAMES = 2,       // "_" in a name, or a device name such as COM1 or LPT2
   CPM_INTEGRITY_LARGE_FILES = 4,     // a file larger than 76799 bytes
   CPM_INTEGRITY_BAD_BLOCKS = 8,      // block numbers past the disc, or claimed twice
+  CPM_INTEGRITY_MISSING_DATA = 16,   // a file's data lies on tracks or sectors the image does not hold
+  CPM_INTEGRITY_TRUNCATED = 32,      // the image file ends before the tracks its header declares
+  // The flags that mean the image is damaged rather than unusual.
+  CPM_INTEGRITY_DAMAGED = CPM_INTEGRITY_BAD_BLOCKS | CPM_INTEGRITY_MISSING_DATA | CPM_INTEGRITY_TRUNCATED,
+};
+
+enum {
+  CPM_OK = 0,
+  CPM_ERROR_NOT_FOUND = 1,
+  CPM_ERROR_BAD_NAME = 2,        // not a name a disc can hold, or an unknown user number
+  CPM_ERROR_READ_ONLY = 3,
+  CPM_ERROR_DIRECTORY_FULL = 4,
+  CPM_ERROR_DISC_FULL = 5,
+  CPM_ERROR_MISSING_DATA = 6,    // a block of the file lies on a track or sector the image does not hold
+  CPM_ERROR_BAD_BLOCK = 7,       // a block outside the data area or claimed twice cannot be written
+  CPM_ERROR_NO_MEMORY = 8,
+  CPM_ERROR_NO_FILE_SYSTEM = 9,  // the image's format has no directory
 };
 
 enum {
@@ -64,6 +85,9 @@ DSK_IMAGE *cpm_image(CPM_FS *fs);
 void cpm_set_read_only(CPM_FS *fs, int read_only);
 int cpm_read_only(const CPM_FS *fs);
 int cpm_changed(const CPM_FS *fs);  // 1 after any write, delete or attribute change
+// The last failure: a CPM_ERROR_* code (CPM_OK when none) and its text ("" when none).
+int cpm_last_error(const CPM_FS *fs);
+const char *cpm_last_error_text(const CPM_FS *fs);
 
 // Files in list order.
 const CPM_FILE *cpm_first_file(const CPM_FS *fs);
@@ -76,9 +100,12 @@ int cpm_file_count(const CPM_FS *fs);  // SYSTEMTRACKS included
 // asked of a read-only file system.
 CPM_STREAM *cpm_open(CPM_FS *fs, const char *name, int mode, int attributes);
 void cpm_close(CPM_STREAM *stream);
+// Stops early (with the error CPM_ERROR_MISSING_DATA) where the file's data is not on the image.
 size_t cpm_read(CPM_STREAM *stream, void *buffer, size_t count);
 // Stops at a full disc or directory; what was written before stays. Returns the bytes written.
 size_t cpm_write(CPM_STREAM *stream, const void *data, size_t count);
+// 1 once a read or write of the stream has failed.
+int cpm_stream_error(const CPM_STREAM *stream);
 int cpm_seek(CPM_STREAM *stream, int64_t offset, int origin);  // 0 or -1; origin 0 start, 1 current, 2 end
 int64_t cpm_tell(const CPM_STREAM *stream);
 int64_t cpm_size(const CPM_STREAM *stream);
@@ -93,6 +120,8 @@ int cpm_delete(CPM_FS *fs, const char *name);
 // Capacity (the data area less the directory) and free bytes.
 void cpm_free_space(const CPM_FS *fs, int64_t *capacity, int64_t *free_bytes);
 int cpm_integrity(const CPM_FS *fs);  // CPM_INTEGRITY_* flags
+// The flags in words ("uneven tracks, missing data"), "" for none. Written into out, which it returns.
+const char *cpm_integrity_text(int flags, char *out, size_t size);
 // Up to three lines "Subtype:\tdsk - ext", "Format:\tData/40/SS", "Creator:\t...", then null. One malloc'd
 // block: the caller frees it with free().
 char **cpm_info(const CPM_FS *fs);

@@ -50,6 +50,8 @@ struct CPM_FS {
   int64_t time;
   int read_only;
   int changed;
+  int last_error;
+  char last_error_text[160];
 };
 
 struct CPM_STREAM {
@@ -61,10 +63,16 @@ struct CPM_STREAM {
   int64_t held;           // file block in buffer, -1 none
   size_t held_bytes;      // bytes the load delivered
   uint8_t *buffer;        // one block
+  int error;              // a read or write failed
 };
 
 // cpm_fs.cpp
+// Records a failure in the file system: the code and a text formatted like printf. Returns -1.
+int cpm_fail(CPM_FS *fs, int code, const char *format, ...) __attribute__((format(printf, 3, 4)));
 int cpm_claim_entry(CPM_FS *fs);                          // first free entry, or -1
+// Disc block holding block k of a file, or -1. Entries count in directory order, and within each entry its
+// block numbers in order; numbers outside the data area are skipped.
+int64_t cpm_file_block(const CPM_FILE *file, int64_t k);
 void cpm_link_entry(CPM_FILE *file, int index);
 void cpm_release_entries(CPM_FILE *file);                 // frees the entries and their blocks
 int cpm_allocate_block(CPM_FS *fs);                       // lowest free block (marked), or -1

@@ -10,23 +10,9 @@ namespace {
 
 int BlockSize(const CPM_FS *fs) { return fs->geometry.block_size; }
 
-// Disc block holding block k of a file, or -1. Entries count in directory order, and within each entry its
-// block numbers in order; numbers outside the data area are skipped.
-int64_t FileBlock(const CPM_FILE *file, int64_t k) {
-  const CPM_FS *fs = file->fs;
-  if (file->system_tracks) return k < fs->geometry.reserved_blocks ? k : -1;
-  for (int index = file->first_entry; index >= 0; index = fs->next_entry[index])
-    for (int slot = 0; slot < fs->numbers_per_entry; slot++) {
-      const unsigned block = cpm_entry_block(fs, fs->entry[index], slot);
-      if (block == 0 || block >= unsigned(fs->map_blocks)) continue;
-      if (k-- == 0) return int64_t(block) + fs->geometry.reserved_blocks;
-    }
-  return -1;
-}
-
 // Loads block k of the file into the buffer. A block the file does not have reads as 0xE5 and loads 0 bytes.
 size_t LoadBlock(CPM_STREAM *stream, int64_t k) {
-  const int64_t block = FileBlock(stream->file, k);
+  const int64_t block = cpm_file_block(stream->file, k);
   memset(stream->buffer, CPM_FREE, BlockSize(stream->fs));
   stream->held = k;
   stream->held_bytes = block < 0 ? 0 : dsk_read_block(stream->fs->image, uint32_t(block), stream->buffer, BlockSize(stream->fs));
@@ -63,13 +49,22 @@ size_t StoreBlock(CPM_STREAM *stream, int64_t k, size_t valid) {
   CPM_FS *fs = stream->fs;
   const int block_size = BlockSize(fs);
   if (file->system_tracks) {
-    if (k >= fs->geometry.reserved_blocks) return 0;  // never into the directory behind the reserved tracks
-    return dsk_write_block(fs->image, uint32_t(k), stream->buffer, valid);
+    if (k >= fs->geometry.reserved_blocks) {  // never into the directory behind the reserved tracks
+      cpm_fail(fs, CPM_ERROR_DISC_FULL, "the system tracks hold %lld bytes",
+               (long long)fs->geometry.reserved_blocks * block_size);
+      return 0;
+    }
+    const size_t written = dsk_write_block(fs->image, uint32_t(k), stream->buffer, valid);
+    if (written < valid) cpm_fail(fs, CPM_ERROR_MISSING_DATA, "the system tracks are not all on the image");
+    return written;
   }
   const int per_entry = fs->numbers_per_entry;
   const int64_t position = k / per_entry;
   const int slot = int(k % per_entry);
-  if (position >= fs->entry_count || !GrowEntries(file, int(position) + 1)) return 0;
+  if (position >= fs->entry_count || !GrowEntries(file, int(position) + 1)) {
+    cpm_fail(fs, CPM_ERROR_DIRECTORY_FULL, "the disc's directory is full");
+    return 0;
+  }
   // Every empty slot up to this one receives a block, so that the file's block k is this slot.
   uint8_t *entry = nullptr;
   for (int e = 0; e <= position; e++) {
@@ -77,15 +72,24 @@ size_t StoreBlock(CPM_STREAM *stream, int64_t k, size_t valid) {
     for (int s = 0; s < (e == position ? slot + 1 : per_entry); s++) {
       if (cpm_entry_block(fs, entry, s) != 0) continue;
       const int block = cpm_allocate_block(fs);
-      if (block < 0) return 0;
+      if (block < 0) {
+        cpm_fail(fs, CPM_ERROR_DISC_FULL, "the disc is full");
+        return 0;
+      }
       cpm_set_entry_block(fs, entry, s, unsigned(block));
     }
   }
   const unsigned block = cpm_entry_block(fs, entry, slot);
-  if (!cpm_block_writable(fs, block)) return 0;
+  if (!cpm_block_writable(fs, block)) {
+    cpm_fail(fs, CPM_ERROR_BAD_BLOCK, "block %u of the file is claimed twice or lies past the disc", block);
+    return 0;
+  }
   const size_t written =
       dsk_write_block(fs->image, uint32_t(block + fs->geometry.reserved_blocks), stream->buffer, valid);
-  if (written < valid) return 0;
+  if (written < valid) {
+    cpm_fail(fs, CPM_ERROR_MISSING_DATA, "block %u lies on a track or sector the image does not hold", block);
+    return 0;
+  }
   // Written files keep whole records: a byte count of the last record left by CP/M Plus no longer holds.
   for (int index = file->first_entry; index >= 0; index = fs->next_entry[index]) fs->entry[index][CPM_S1] = 0;
   // The records and size only grow: rewriting an inner block keeps what follows it.
@@ -129,20 +133,27 @@ bool Truncate(CPM_FS *fs, CPM_FILE *file, int attributes) {
   return true;
 }
 
+CPM_STREAM *Refused(CPM_FS *fs, int code, const char *reason, const char *name) {
+  cpm_fail(fs, code, "%s: '%.64s'", reason, name);
+  return nullptr;
+}
+
 }  // namespace
 
 CPM_STREAM *cpm_open(CPM_FS *fs, const char *name, int mode, int attributes) {
   if (!fs || !name || !fs->image) return nullptr;
   const bool create = mode & CPM_MODE_CREATE;
   const bool write = mode & (CPM_MODE_WRITE | CPM_MODE_CREATE);
-  if (write && fs->read_only) return nullptr;
+  if (write && fs->read_only) return Refused(fs, CPM_ERROR_READ_ONLY, "the disc is read-only", name);
   int user;
   char normalised[CPM_LOOKUP_SIZE];
   CPM_FILE *file = cpm_lookup(fs, name, &user, normalised);
-  if (user < 0 || !normalised[0]) return nullptr;
+  if (user < 0 || !normalised[0]) return Refused(fs, CPM_ERROR_BAD_NAME, "not a name a disc can hold", name);
   attributes = cpm_widen_attributes(attributes);
   if (!file) {
-    if (!create || cpm_is_system_tracks(normalised)) return nullptr;  // no reserved tracks to create
+    if (!create) return Refused(fs, CPM_ERROR_NOT_FOUND, "no such file on the disc", name);
+    if (cpm_is_system_tracks(normalised)) return Refused(fs, CPM_ERROR_NOT_FOUND, "the disc has no system tracks", name);
+    if (fs->entry_count == 0) return Refused(fs, CPM_ERROR_NO_FILE_SYSTEM, "the disc has no directory", name);
     char display[13];
     uint8_t directory_name[11];
     uint8_t entry[CPM_ENTRY_SIZE] = {};
@@ -150,13 +161,14 @@ CPM_STREAM *cpm_open(CPM_FS *fs, const char *name, int mode, int attributes) {
     memcpy(entry + CPM_NAME, directory_name, sizeof(directory_name));
     cpm_display_name(entry, display);
     file = cpm_add_file(fs, display, user, attributes);
-    if (!file) return nullptr;
+    if (!file) return Refused(fs, CPM_ERROR_NO_MEMORY, "out of memory", name);
   }
   if (create && !file->system_tracks) {
-    if (!Truncate(fs, file, attributes)) return nullptr;
+    if (!Truncate(fs, file, attributes)) return Refused(fs, CPM_ERROR_DIRECTORY_FULL, "the disc's directory is full", name);
     fs->changed = 1;
   }
-  return NewStream(fs, file, (mode & CPM_MODE_WRITE) ? 1 : 0);
+  CPM_STREAM *stream = NewStream(fs, file, (mode & CPM_MODE_WRITE) ? 1 : 0);
+  return stream ? stream : Refused(fs, CPM_ERROR_NO_MEMORY, "out of memory", name);
 }
 
 void cpm_close(CPM_STREAM *stream) {
@@ -174,7 +186,12 @@ size_t cpm_read(CPM_STREAM *stream, void *buffer, size_t count) {
     const int64_t k = stream->position / block_size;
     const size_t offset = size_t(stream->position % block_size);
     if (stream->held != k) LoadBlock(stream, k);
-    if (stream->held_bytes <= offset) break;
+    if (stream->held_bytes <= offset) {
+      stream->error = 1;
+      cpm_fail(stream->fs, CPM_ERROR_MISSING_DATA, "'%s' has data on tracks or sectors the image does not hold",
+               stream->file->name);
+      break;
+    }
     const size_t piece = std::min({count - done, stream->held_bytes - offset, size_t(stream->length - stream->position)});
     memcpy(out + done, stream->buffer + offset, piece);
     done += piece;
@@ -184,7 +201,12 @@ size_t cpm_read(CPM_STREAM *stream, void *buffer, size_t count) {
 }
 
 size_t cpm_write(CPM_STREAM *stream, const void *data, size_t count) {
-  if (!stream || !data || !stream->writable || stream->file->deleted) return 0;
+  if (!stream || !data) return 0;
+  if (!stream->writable || stream->file->deleted) {
+    stream->error = 1;
+    cpm_fail(stream->fs, CPM_ERROR_READ_ONLY, "'%s' is not open for writing", stream->file->name);
+    return 0;
+  }
   const uint8_t *in = static_cast<const uint8_t *>(data);
   const int block_size = BlockSize(stream->fs);
   size_t done = 0;
@@ -198,6 +220,7 @@ size_t cpm_write(CPM_STREAM *stream, const void *data, size_t count) {
     const int64_t block_start = k * block_size;
     const size_t valid = size_t(std::min<int64_t>(block_size, std::max<int64_t>(offset + piece, stream->length - block_start)));
     if (StoreBlock(stream, k, valid) < valid) {
+      stream->error = 1;
       stream->held = -1;  // the buffer no longer matches the disc
       break;
     }
@@ -225,6 +248,7 @@ int cpm_seek(CPM_STREAM *stream, int64_t offset, int origin) {
 }
 
 int64_t cpm_tell(const CPM_STREAM *stream) { return stream ? stream->position : -1; }
+int cpm_stream_error(const CPM_STREAM *stream) { return stream && stream->error ? 1 : 0; }
 int64_t cpm_size(const CPM_STREAM *stream) { return stream ? stream->length : -1; }
 int cpm_eof(const CPM_STREAM *stream) { return !stream || stream->position >= stream->length; }
 
@@ -238,7 +262,8 @@ void cpm_stream_find(const CPM_STREAM *stream, CPM_FIND *find) {
 }
 
 int cpm_set_attributes(CPM_STREAM *stream, int attributes) {
-  if (!stream || stream->fs->read_only) return -1;
+  if (!stream) return -1;
+  if (stream->fs->read_only) return cpm_fail(stream->fs, CPM_ERROR_READ_ONLY, "the disc is read-only");
   CPM_FILE *file = stream->file;
   if (file->system_tracks) return 0;
   CPM_FS *fs = stream->fs;

@@ -32,7 +32,7 @@ FS_HANDLE *dsk_build_from_archive(FS_LIB *lib, FS_HANDLE *archive, const wchar_t
   copy.flags = FS_COPY_RECURSE;
   copy.user = &decision;
   copy.overwrite = DecideOverwrite;
-  if (fs_copy_tree(image, nullptr, archive, nullptr, &copy)) return image;
+  if (fs_copy_tree(image, nullptr, archive, nullptr, &copy) == 0) return image;
   fs_release(image);
   fs_remove(fs_lib_root(lib), image_path);  // no half-built disc is left behind
   return nullptr;

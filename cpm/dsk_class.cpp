@@ -6,6 +6,7 @@
 #include <ctime>
 #include <cwchar>
 #include <new>
+#include <string>
 
 #include "cpm/cpm_fs.h"
 #include "fs/fs_class.h"
@@ -19,6 +20,41 @@ struct DskFs {
 };
 
 DskFs *Data(FS_HANDLE *fs) { return static_cast<DskFs *>(fs->data); }
+
+std::wstring Widened(const char *text) {
+  std::wstring wide;
+  for (; *text; text++) wide += wchar_t(static_cast<unsigned char>(*text));
+  return wide;
+}
+
+int FsCode(int cpm_code) {
+  switch (cpm_code) {
+    case CPM_ERROR_NOT_FOUND: return FS_ERROR_NOT_FOUND;
+    case CPM_ERROR_BAD_NAME: return FS_ERROR_BAD_ARGUMENT;
+    case CPM_ERROR_READ_ONLY: return FS_ERROR_ACCESS;
+    case CPM_ERROR_DIRECTORY_FULL:
+    case CPM_ERROR_DISC_FULL: return FS_ERROR_NO_SPACE;
+    case CPM_ERROR_MISSING_DATA:
+    case CPM_ERROR_BAD_BLOCK: return FS_ERROR_DAMAGED;
+    case CPM_ERROR_NO_MEMORY: return FS_ERROR_NO_MEMORY;
+    default: return FS_ERROR_NOT_SUPPORTED;
+  }
+}
+
+// The CP/M layer's last failure as the file system's. Returns -1.
+int CpmFailure(FS_HANDLE *fs) {
+  const CPM_FS *cpm = Data(fs)->cpm;
+  return fs_set_error(fs, FsCode(cpm_last_error(cpm)), Widened(cpm_last_error_text(cpm)).c_str());
+}
+
+int NameTooLong(FS_HANDLE *fs, const wchar_t *path) {
+  return fs_set_error(fs, FS_ERROR_TOO_LARGE, (L"the name " + fs_quote(path) + L" is too long for a disc").c_str());
+}
+
+int CpmFileFailure(FS_FILE *file) {
+  const CPM_FS *cpm = Data(file->fs)->cpm;
+  return fs_file_set_error(file, FsCode(cpm_last_error(cpm)), Widened(cpm_last_error_text(cpm)).c_str());
+}
 
 // Disc names are 7-bit: anything else cannot match a file and becomes "-" when a name is made from it.
 bool Narrow(const wchar_t *text, char *out, size_t size) {
@@ -80,13 +116,20 @@ int FileClose(FS_FILE *file) {
   return 0;
 }
 
-size_t FileRead(FS_FILE *file, void *buffer, size_t count) { return cpm_read(Stream(file), buffer, count); }
+size_t FileRead(FS_FILE *file, void *buffer, size_t count) {
+  const size_t got = cpm_read(Stream(file), buffer, count);
+  if (got < count && cpm_stream_error(Stream(file))) CpmFileFailure(file);
+  return got;
+}
 
 size_t FileWrite(FS_FILE *file, const void *data, size_t count) {
   const size_t written = cpm_write(Stream(file), data, count);
+  if (written < count) CpmFileFailure(file);
   if (written) Changed(file->fs, file->name);
   return written;
 }
+
+int FileError(FS_FILE *file) { return cpm_stream_error(Stream(file)); }
 
 int FileSeek(FS_FILE *file, int64_t offset, int origin) { return cpm_seek(Stream(file), offset, origin); }
 int64_t FileTell(FS_FILE *file) { return cpm_tell(Stream(file)); }
@@ -114,7 +157,7 @@ const FS_FILE_OPS kFileOps = {
     .get_name = nullptr,
     .eof = FileEof,
     .copy_from = nullptr,
-    .error = nullptr,
+    .error = FileError,
     .set_time = nullptr,
 };
 
@@ -179,9 +222,16 @@ FS_HANDLE *NewDskFs(FS_LIB *lib, FS_FILE *backing, DSK_IMAGE *image, int64_t tim
   return fs;
 }
 
+// Reads the image of a file; on failure the reason is in the file.
 DSK_IMAGE *ReadImage(FS_FILE *file) {
   DBF_IO io = fs_dbf_io(file->fs);
-  return dsk_open(file, &io);
+  DSK_OPEN_ERROR error;
+  DSK_IMAGE *image = dsk_open(file, &io, &error);
+  if (!image && file->error.code == FS_OK) {
+    std::wstring text = fs_quote(file->name) + L": " + Widened(error.text);
+    fs_file_set_error(file, error.code == DSK_ERROR_NO_MEMORY ? FS_ERROR_NO_MEMORY : error.code == DSK_ERROR_READ ? FS_ERROR_IO : FS_ERROR_FORMAT, text.c_str());
+  }
+  return image;
 }
 
 DSK_IMAGE *BlankImage(const FS_OPTIONS *options) {
@@ -208,8 +258,11 @@ FS_HANDLE *DskOpen(FS_LIB *lib, FS_HANDLE *parent, const wchar_t *path, int mode
   const int read_only = existing ? !(mode & FS_WRITE) : InsideReadOnly(container);
   FS_HANDLE *fs = image ? NewDskFs(lib, backing, image, existing ? FileTime(backing) : time(nullptr), read_only) : nullptr;
   if (!fs) {
-    fs_file_close(backing);
-    if (!existing) fs_remove(container, path);
+    FS_ERROR_STATE reason = backing->error;
+    if (reason.code == FS_OK) fs_set_error(container, FS_ERROR_NO_MEMORY, L"out of memory");
+    if (existing) fs_file_close(backing);
+    else fs_file_abandon(backing);
+    if (reason.code != FS_OK) fs_copy_error(&container->error, reason);
     return nullptr;
   }
   if (!existing) fs_mark_changed(fs, L"");  // a new image is written even when nothing is added
@@ -227,44 +280,55 @@ FS_HANDLE *DskMount(FS_FILE *file, const FS_OPTIONS *options) {
   return fs;
 }
 
-// Saves a changed image: into a scratch memory file first, so that a failed save leaves the image file as it
-// was, then over the image file, reopened by its name in its parent.
-bool SaveImage(FS_HANDLE *fs, DSK_IMAGE *image, FS_FILE **scratch_file, FS_HANDLE **scratch) {
-  *scratch = fs_open(fs->lib, &fs_memory_class, nullptr, L"dsk-save", 0, nullptr);
-  *scratch_file = *scratch ? fs_open_file(*scratch, L"image.dsk", FS_MODE_CREATE_WRITE, nullptr) : nullptr;
-  if (!*scratch_file) return false;
-  DBF_IO io = fs_dbf_io(*scratch);
-  return dsk_save(image, *scratch_file, &io) == 1 && fs_file_seek(*scratch_file, 0, FS_SEEK_SET) == 0;
-}
-
-FS_FILE *DskClose(FS_HANDLE *fs) {
-  DskFs *dsk = Data(fs);
-  const bool changed = !dsk->read_only && (fs->changed || cpm_changed(dsk->cpm));
-  FS_FILE *scratch_file = nullptr;
-  FS_HANDLE *scratch = nullptr;
-  const bool saved = changed && SaveImage(fs, cpm_image(dsk->cpm), &scratch_file, &scratch);
-  cpm_unmount(&dsk->cpm);  // the image's stream is the backing file, closed below
-  fs_tree_free(dsk->tree);
-  free(dsk);
-  FS_FILE *backing = fs->backing;
-  if (!saved) {
-    fs_file_close(scratch_file);
-    fs_release(scratch);
-    return backing;
+// Saves a changed image into a scratch memory file first, so that the image is whole before the image file is
+// touched, then into the image file reopened by its name in its parent. A native image file is staged, so a
+// write that fails half-way leaves the old image as it was. The reason of a failure is recorded in fs.
+bool SaveImage(FS_HANDLE *fs, DSK_IMAGE *image, FS_HANDLE *parent, const wchar_t *name) {
+  FS_HANDLE *scratch = fs_open(fs->lib, &fs_memory_class, nullptr, L"dsk-save", 0, nullptr);
+  FS_FILE *scratch_file = scratch ? fs_open_file(scratch, L"image.dsk", FS_MODE_CREATE_WRITE, nullptr) : nullptr;
+  DBF_IO io = fs_dbf_io(scratch);
+  bool ok = scratch_file && dsk_save(image, scratch_file, &io) == 1 && fs_file_seek(scratch_file, 0, FS_SEEK_SET) == 0;
+  if (!ok) fs_set_error(fs, FS_ERROR_NO_MEMORY, (L"cannot build the image of " + fs_quote(name)).c_str());
+  FS_FILE *target = ok ? fs_open_file(parent, name, FS_MODE_CREATE_WRITE, nullptr) : nullptr;
+  if (ok && !target) {
+    fs_copy_error(&fs->error, parent->error);
+    ok = false;
   }
-  FS_HANDLE *parent = fs_addref(fs->parent);
-  wchar_t name[FS_MAX_PATH + 1];
-  wcscpy(name, backing->name);
-  fs_file_close(backing);
-  FS_FILE *target = fs_open_file(parent, name, FS_MODE_CREATE_WRITE, nullptr);
-  if (target) {
-    fs_copy_stream(target, scratch_file, nullptr, 0, nullptr, nullptr);
-    fs_file_close(target);
+  if (target && fs_copy_stream(target, scratch_file, nullptr, 0, nullptr, nullptr) != 0) {
+    fs_copy_error(&fs->error, target->error);
+    fs_file_abandon(target);
+    ok = false;
+  } else if (target && fs_file_close(target) != 0) {
+    fs_copy_error(&fs->error, parent->error);
+    ok = false;
   }
   fs_file_close(scratch_file);
   fs_release(scratch);
+  return ok;
+}
+
+// A changed, writable image is written back. The backing file of a new image, still empty, is thrown away
+// rather than left to replace a file of that name.
+FS_FILE *DskClose(FS_HANDLE *fs) {
+  DskFs *dsk = Data(fs);
+  const bool changed = !dsk->read_only && (fs->changed || cpm_changed(dsk->cpm));
+  FS_FILE *backing = fs->backing;
+  const bool staged = backing->staged;
+  FS_HANDLE *parent = nullptr;
+  wchar_t name[FS_MAX_PATH + 1];
+  if (changed || staged) {
+    parent = fs_addref(fs->parent);  // the backing file's reference may be the last one
+    wcscpy(name, backing->name);
+    if (staged) fs_file_abandon(backing);
+    else fs_file_close(backing);
+    fs->backing = backing = nullptr;
+  }
+  if (changed) SaveImage(fs, cpm_image(dsk->cpm), parent, name);
+  cpm_unmount(&dsk->cpm);  // the image's stream is the backing file, closed here or by the caller
+  fs_tree_free(dsk->tree);
+  free(dsk);
   fs_release(parent);
-  return nullptr;
+  return backing;
 }
 
 int DskIsReadOnly(FS_HANDLE *fs) { return Data(fs)->read_only; }
@@ -287,7 +351,8 @@ int DskMakeFolder(FS_HANDLE *fs, const wchar_t *path, int64_t time) {
 
 int DskRemove(FS_HANDLE *fs, const wchar_t *path) {
   char name[FS_MAX_PATH + 1];
-  if (!Narrow(path, name, sizeof(name)) || cpm_delete(Data(fs)->cpm, name) != 0) return -1;
+  if (!Narrow(path, name, sizeof(name))) return NameTooLong(fs, path);
+  if (cpm_delete(Data(fs)->cpm, name) != 0) return CpmFailure(fs);
   Changed(fs, path);
   return 0;
 }
@@ -316,13 +381,14 @@ int DskStat(FS_HANDLE *fs, const wchar_t *path, FS_FIND *find) {
 
 int DskSetAttributes(FS_HANDLE *fs, const wchar_t *path, uint32_t attributes) {
   char name[FS_MAX_PATH + 1];
-  if (!Narrow(path, name, sizeof(name))) return -1;
+  if (!Narrow(path, name, sizeof(name))) return NameTooLong(fs, path);
   CPM_STREAM *stream = cpm_open(Data(fs)->cpm, name, CPM_MODE_READ | CPM_MODE_EXISTING, 0);
-  if (!stream) return -1;
+  if (!stream) return CpmFailure(fs);
   const int result = cpm_set_attributes(stream, int(attributes & 7));
   cpm_close(stream);
-  if (result == 0) Changed(fs, path);
-  return result;
+  if (result != 0) return CpmFailure(fs);
+  Changed(fs, path);
+  return 0;
 }
 
 wchar_t **DskInfoLines(FS_HANDLE *fs, const wchar_t *path, int full) {
@@ -370,14 +436,14 @@ int DskFreeSpace(FS_HANDLE *fs, FS_SPACE *space) {
 
 FS_FILE *DskOpenFile(FS_HANDLE *fs, const wchar_t *path, int mode, const FS_FIND *apply_on_close) {
   char name[FS_MAX_PATH + 1];
-  if (!Narrow(path, name, sizeof(name))) return nullptr;
+  if (!Narrow(path, name, sizeof(name))) return NameTooLong(fs, path), nullptr;
   const int attributes = apply_on_close ? int(apply_on_close->attributes & 7) : 0;
   CPM_STREAM *stream = cpm_open(Data(fs)->cpm, name, mode, attributes);
-  if (!stream) return nullptr;
+  if (!stream) return CpmFailure(fs), nullptr;
   FS_FILE *file = fs_file_new(fs, &kFileOps, path, stream);
   if (!file) {
     cpm_close(stream);
-    return nullptr;
+    return fs_set_error(fs, FS_ERROR_NO_MEMORY, L"out of memory"), nullptr;
   }
   if (mode & FS_CREATE) Changed(fs, path);
   return file;

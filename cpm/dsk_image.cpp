@@ -2,6 +2,8 @@
 #include "cpm/dsk_image.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +66,7 @@ struct DSK_IMAGE {
   size_t size;
   int extended;             // 0 standard, 1 extended
   int loaded;               // 1 parsed from a file, 0 blank
+  int truncated;            // the file ends before its tracks do
   char creator[20];
 
   // Layout
@@ -88,6 +91,17 @@ struct DSK_IMAGE {
 };
 
 namespace {
+
+// Records why opening failed; returns null for `return Refuse(...)`.
+__attribute__((format(printf, 3, 4))) DSK_IMAGE *Refuse(DSK_OPEN_ERROR *error, int code, const char *format, ...) {
+  if (!error) return nullptr;
+  error->code = code;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(error->text, sizeof error->text, format, args);
+  va_end(args);
+  return nullptr;
+}
 
 // Maps the sectors of a track that starts at `position` and declares `declared` bytes. Everything is cut to
 // the bytes that really lie in the image; a block that cannot hold its own sector list leaves the track absent.
@@ -208,22 +222,26 @@ int dsk_detect_format(const uint8_t *track_info, int tracks, int sides) {
   }
 }
 
-DSK_IMAGE *dsk_parse(uint8_t *buffer, size_t size) {
-  if (!buffer || size <= DSK_HEADER_SIZE || size > DSK_MAX_IMAGE_SIZE) return nullptr;
+DSK_IMAGE *dsk_parse(uint8_t *buffer, size_t size, DSK_OPEN_ERROR *error) {
+  if (error) *error = DSK_OPEN_ERROR{};
+  if (!buffer || size <= DSK_HEADER_SIZE || size > DSK_MAX_IMAGE_SIZE)
+    return Refuse(error, DSK_ERROR_SIZE, "%zu bytes cannot be a disc image (more than %d and at most %d)", size,
+                  DSK_HEADER_SIZE, DSK_MAX_IMAGE_SIZE);
   int extended;
   if (!memcmp(buffer, "EXTENDED", 8)) extended = 1;
   else if (!memcmp(buffer, "MV - CPC", 8)) extended = 0;
-  else return nullptr;
+  else return Refuse(error, DSK_ERROR_SIGNATURE, "no DSK signature (\"EXTENDED\" or \"MV - CPC\")");
   const int tracks = buffer[DISC_TRACKS], sides = buffer[DISC_SIDES];
-  if (sides < 1 || sides > DSK_MAX_SIDES || tracks > DSK_MAX_TRACKS) return nullptr;
+  if (sides < 1 || sides > DSK_MAX_SIDES || tracks > DSK_MAX_TRACKS)
+    return Refuse(error, DSK_ERROR_GEOMETRY, "%d tracks and %d sides: not a disc", tracks, sides);
 
   DSK_IMAGE *image = static_cast<DSK_IMAGE *>(calloc(1, sizeof(DSK_IMAGE)));
-  if (!image) return nullptr;
+  if (!image) return Refuse(error, DSK_ERROR_NO_MEMORY, "out of memory");
   image->track_count = tracks * sides;
   image->track = static_cast<DSK_TRACK *>(calloc(std::max(image->track_count, 1), sizeof(DSK_TRACK)));
   if (!image->track) {
     free(image);
-    return nullptr;
+    return Refuse(error, DSK_ERROR_NO_MEMORY, "out of memory");
   }
   image->buffer = buffer;
   image->size = size;
@@ -244,6 +262,7 @@ DSK_IMAGE *dsk_parse(uint8_t *buffer, size_t size) {
   for (int index = 0; index < image->track_count; index++) {
     size_t declared = extended ? size_t(buffer[DISC_SIZE_TABLE + index]) * 256 : ReadLe16(buffer + DISC_TRACK_SIZE);
     trailing_empty = declared == 0 ? trailing_empty + 1 : 0;
+    if (declared != 0 && position + declared > size) image->truncated = 1;
     if (position >= size || declared == 0) continue;
     MapTrack(image, &image->track[index], position, declared);
     position += declared;
@@ -254,15 +273,19 @@ DSK_IMAGE *dsk_parse(uint8_t *buffer, size_t size) {
   return image;
 }
 
-DSK_IMAGE *dsk_open(void *stream, const DBF_IO *io) {
-  if (!stream || !io || !io->seek || !io->tell || !io->read) return nullptr;
-  if (io->seek(io->user, stream, 0, DBF_IO_SEEK_END) != 0) return nullptr;
+DSK_IMAGE *dsk_open(void *stream, const DBF_IO *io, DSK_OPEN_ERROR *error) {
+  if (error) *error = DSK_OPEN_ERROR{};
+  if (!stream || !io || !io->seek || !io->tell || !io->read) return Refuse(error, DSK_ERROR_READ, "no stream to read");
+  if (io->seek(io->user, stream, 0, DBF_IO_SEEK_END) != 0) return Refuse(error, DSK_ERROR_READ, "cannot find the end of the image");
   const int64_t size = io->tell(io->user, stream);
-  if (size < 1 || size > DSK_MAX_IMAGE_SIZE || io->seek(io->user, stream, 0, DBF_IO_SEEK_SET) != 0) return nullptr;
+  if (size < 1 || size > DSK_MAX_IMAGE_SIZE)
+    return Refuse(error, DSK_ERROR_SIZE, "%lld bytes cannot be a disc image (at most %d)", (long long)size, DSK_MAX_IMAGE_SIZE);
+  if (io->seek(io->user, stream, 0, DBF_IO_SEEK_SET) != 0) return Refuse(error, DSK_ERROR_READ, "cannot read the image");
   uint8_t *buffer = static_cast<uint8_t *>(malloc(size_t(size)));
-  if (!buffer) return nullptr;
+  if (!buffer) return Refuse(error, DSK_ERROR_NO_MEMORY, "out of memory");
   DSK_IMAGE *image = nullptr;
-  if (io->read(io->user, stream, buffer, size_t(size)) == size_t(size)) image = dsk_parse(buffer, size_t(size));
+  if (io->read(io->user, stream, buffer, size_t(size)) == size_t(size)) image = dsk_parse(buffer, size_t(size), error);
+  else Refuse(error, DSK_ERROR_READ, "cannot read the image");
   if (!image) {
     free(buffer);
     return nullptr;
@@ -403,6 +426,7 @@ int dsk_geometry(const DSK_IMAGE *image, DSK_GEOMETRY *geometry) {
   geometry->sectors = image->sectors;
   memcpy(geometry->creator, image->creator, sizeof(geometry->creator));
   geometry->loaded = image->loaded;
+  geometry->truncated = image->truncated;
   return 0;
 }
 

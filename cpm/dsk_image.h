@@ -56,15 +56,30 @@ struct DSK_GEOMETRY {
   int sectors;           // of track 0
   char creator[20];
   int loaded;            // 1 parsed from a file, 0 blank
+  int truncated;         // 1 when the file ends before the tracks its header declares
+};
+
+// Why an image could not be opened (opening returns null and has no image to keep this in).
+enum {
+  DSK_OK = 0,
+  DSK_ERROR_READ = 1,        // the stream could not be read
+  DSK_ERROR_SIZE = 2,        // too small or too large to be an image
+  DSK_ERROR_SIGNATURE = 3,   // neither signature
+  DSK_ERROR_GEOMETRY = 4,    // more sides or tracks than a disc has
+  DSK_ERROR_NO_MEMORY = 5,
+};
+struct DSK_OPEN_ERROR {
+  int code;
+  char text[128];
 };
 
 // Reads the whole stream (1 to DSK_MAX_IMAGE_SIZE bytes) and parses it. On success the image remembers the
 // stream and a copy of the table; on failure the stream stays the caller's. Null on failure.
-DSK_IMAGE *dsk_open(void *stream, const DBF_IO *io);
+DSK_IMAGE *dsk_open(void *stream, const DBF_IO *io, DSK_OPEN_ERROR *error = nullptr);
 
 // Parses an image held in a malloc'd buffer. On success the image owns the buffer; on failure (null) the
 // buffer stays the caller's. Data lengths of 0 and extended track size codes of 0 are corrected in place.
-DSK_IMAGE *dsk_parse(uint8_t *buffer, size_t size);
+DSK_IMAGE *dsk_parse(uint8_t *buffer, size_t size, DSK_OPEN_ERROR *error = nullptr);
 
 // A blank formatted single-sided image of 9 sectors of 512 bytes per track: kind DSK_KIND_DATA (ids C1..C9,
 // interleaved) or DSK_KIND_SYSTEM (ids 41..49). Tracks 0 means 40; at most 80. Bound to the given stream

@@ -182,10 +182,15 @@ static bool check_lengths(DBF_HANDLE handle, int64_t filesize, const VersionInfo
     return refuse(error, DBASE_BAD_HEADER, "The record length is 0");
   if (filesize < 0)
     return true;
+  const int64_t data = filesize - handle->headerlength;
   if (count_from_size) {
-    handle->recordcount = static_cast<uint32_t>((filesize - handle->headerlength) / handle->recordlength);
-  } else if (handle->recordlength > filesize - handle->headerlength) {
+    handle->recordcount = static_cast<uint32_t>(data / handle->recordlength);
+  } else if (handle->recordlength > data) {
     return refuse(error, DBASE_BAD_HEADER, "The record length is larger than the file");
+  } else if (handle->recordcount > (data + handle->recordlength - 1) / handle->recordlength) {
+    // Every record must at least begin in the file: a count from a damaged header would otherwise have
+    // callers walk billions of records. A last record cut short still opens, and fails when it is read.
+    return refuse(error, DBASE_BAD_HEADER, "The header counts more records than the file holds");
   }
   return true;
 }

@@ -8,8 +8,15 @@
 // Paths and names hold at most FS_MAX_PATH characters; longer ones are refused. Names of native files are
 // passed to the system as UTF-8. File contents are bytes; read_line and print work in 8-bit text.
 //
-// Results follow one rule: pointers are null on failure; "0 or -1" operations return 0 on success; counts
-// are counts; "1 or 0" operations say so. Nothing here throws, and no error text is kept.
+// Results follow one rule: operations return 0 on success and -1 on failure; pointers are null on failure;
+// counts are counts; questions (is read-only, is intact, end of file, is safe) answer 1 or 0. Nothing here
+// throws.
+//
+// Errors: every file system and every file keeps the code and the English text of its last failure, set in
+// one place (fs_set_error and fs_file_set_error for class implementers). A failed operation on a file system
+// leaves them in that file system; a failed open or mount in the parent (the library's root when there is
+// none) or the mounted file; a failed operation on a file in the file and in its file system; a failed
+// write-back on release in the parent, or the root. The state is meaningful right after the call that failed.
 //
 // Class implementers include fs/fs_class.h, which gives the layouts of FS_HANDLE, FS_FILE and FS_DIR.
 #pragma once
@@ -50,6 +57,26 @@ enum : uint32_t {
 enum { FS_SEEK_SET = 0, FS_SEEK_CUR = 1, FS_SEEK_END = 2 };
 
 enum { FS_TIME_NOW = -1 };  // time argument of make folder and set time
+
+// Error codes of fs_last_error and fs_file_last_error.
+enum {
+  FS_OK = 0,
+  FS_ERROR_NOT_FOUND = 1,       // no such file, folder or entry
+  FS_ERROR_EXISTS = 2,          // the name is taken
+  FS_ERROR_ACCESS = 3,          // not allowed, or read-only
+  FS_ERROR_NO_SPACE = 4,        // the disc, its directory or the user's quota is full
+  FS_ERROR_IO = 5,              // the system could not read or write
+  FS_ERROR_FORMAT = 6,          // not in the format of the class
+  FS_ERROR_DAMAGED = 7,         // in the format, but damaged: a wrong CRC, missing data, a cut file
+  FS_ERROR_TOO_LARGE = 8,       // past a limit: path length, inflate limit, largest image
+  FS_ERROR_NOT_SUPPORTED = 9,   // the class cannot do this
+  FS_ERROR_BAD_ARGUMENT = 10,   // an argument the operation cannot take (a bad mode, an unsafe name)
+  FS_ERROR_BUSY = 11,           // another file of the archive is open
+  FS_ERROR_NO_MEMORY = 12,
+  FS_ERROR_CANCELLED = 13,      // stopped by a callback, or a written file thrown away
+  FS_ERROR_PASSWORD = 14,       // an encrypted entry and no password, or a wrong one
+};
+enum { FS_ERROR_TEXT_MAX = 255 };
 
 // Find record: one entry of a listing or the answer of stat. Times are seconds since 1970 (0 = none);
 // size is -1 when unknown.
@@ -95,7 +122,7 @@ void fs_lib_destroy(FS_LIB *lib);
 FS_HANDLE *fs_lib_root(FS_LIB *lib);
 FS_FILE *fs_lib_console(FS_LIB *lib, int output);  // the library's reference; do not close
 const wchar_t *fs_lib_temp_folder(const FS_LIB *lib);  // "" when none
-// Replaces the temporary folder; it must be an existing folder. 1 or 0.
+// Replaces the temporary folder; it must be an existing folder. 0 or -1.
 int fs_lib_set_temp_folder(FS_LIB *lib, const wchar_t *folder);
 wchar_t fs_lib_separator(const FS_LIB *lib);  // the native separator
 
@@ -106,8 +133,8 @@ void fs_lib_set_progress(FS_LIB *lib, FS_PROGRESS progress, void *user);
 // Largest chunk of a copy into the temporary folder (default 1 MB).
 void fs_lib_set_chunk_limit(FS_LIB *lib, size_t bytes);
 size_t fs_lib_chunk_limit(const FS_LIB *lib);
-// Most bytes a decompressed file may grow to (gzip members, zip entries copied out); default 1 GB. A stream
-// that inflates past it fails with a read error.
+// Most bytes a decompressed file may grow to (gzip members, deflated zip entries); default 1 GB. A gzip stream
+// that inflates past it fails with a read error; a zip entry that declares more does not open.
 void fs_lib_set_inflate_limit(FS_LIB *lib, int64_t bytes);
 int64_t fs_lib_inflate_limit(const FS_LIB *lib);
 
@@ -143,8 +170,15 @@ FS_HANDLE *fs_open(FS_LIB *lib, const FS_CLASS *cls, FS_HANDLE *parent, const wc
 FS_HANDLE *fs_mount(const FS_CLASS *cls, FS_FILE *file, const FS_OPTIONS *options);
 FS_HANDLE *fs_addref(FS_HANDLE *fs);
 // Drops a reference; at 0 the class writes back what changed, closes the backing file and the handle is
-// freed. Returns the references left (0 also for null).
+// freed. Returns the references left (0 also for null), or -1 when the handle was freed but writing it back
+// failed: then the file it would have replaced is as it was, and the cause is in the parent (or the root).
 int fs_release(FS_HANDLE *fs);
+
+// The last failure of a file system and of a file: code (FS_OK when none) and text ("" when none).
+int fs_last_error(const FS_HANDLE *fs);
+const wchar_t *fs_last_error_text(const FS_HANDLE *fs);
+int fs_file_last_error(const FS_FILE *file);
+const wchar_t *fs_file_last_error_text(const FS_FILE *file);
 
 FS_LIB *fs_handle_lib(const FS_HANDLE *fs);
 const FS_CLASS *fs_handle_class(const FS_HANDLE *fs);
@@ -191,7 +225,7 @@ int64_t fs_file_size(FS_FILE *file);                          // -1 when unknown
 int fs_file_set_size(FS_FILE *file, int64_t length);          // 0 or -1
 int fs_file_get_name(FS_FILE *file, wchar_t *buffer, size_t size);  // length
 int fs_file_eof(FS_FILE *file);                               // 1 at the end
-int fs_file_copy_from(FS_FILE *file, FS_FILE *source);        // 1 or 0 (0 also when unsupported)
+int fs_file_copy_from(FS_FILE *file, FS_FILE *source);        // 0 or -1 (-1 also when unsupported)
 int fs_file_error(FS_FILE *file);                             // non-zero after an error
 int fs_file_set_time(FS_FILE *file, int64_t time);            // 0 or -1
 FS_HANDLE *fs_file_handle(const FS_FILE *file);
@@ -228,8 +262,19 @@ int fs_path_is_absolute(const wchar_t *path);  // 1 or 0
 // separator also replaces "/" and "\" inside each path; with 0 the paths keep their own. Returns the length.
 size_t fs_full_path(const FS_HANDLE *fs, wchar_t separator, wchar_t *out, size_t size);
 // 1 when an entry name may be written below a destination folder: no ".." component, not absolute, no
-// component that starts with a drive ("C:"), no control character. length is the name's stored length, so an embedded NUL is refused.
+// component that starts with a drive ("C:"), no control character or DEL. length is the name's stored length, so an embedded NUL is refused.
 int fs_entry_name_is_safe(const wchar_t *name, size_t length);
+
+// The one cleaning of names that come from outside (an archive's stored name, a disc's directory, a catalogue
+// field) into one component of a host file name: control characters, DEL and the separators "/" and "\"
+// become replacement, and so does the colon of a name that starts like a drive ("C:"); a name of dots only
+// ("." or "..") becomes replacement alone; a name longer than longest
+// bytes in UTF-8 (0: FS_MAX_NAME, the host's limit) is cut, keeping an extension of up to 16 characters; a
+// caller that adds to the name passes less. length is the stored length (an embedded NUL becomes replacement
+// too). The result is cut to size - 1; returns its length, 0 for an empty name.
+enum { FS_MAX_NAME = 255 };
+size_t fs_host_name(const wchar_t *name, size_t length, wchar_t replacement, size_t longest, wchar_t *out,
+                    size_t size);
 
 // UTF-8 and wide text; malformed bytes become U+FFFD. The result is cut to size - 1 (out may be null to ask
 // for the length). Returns the full length of the converted text.
@@ -264,24 +309,25 @@ struct FS_COPY_OPTIONS {
   int (*remove_failed)(FS_HANDLE *fs, const wchar_t *path, void *user);
   size_t chunk_size;  // 0: whole-file reads up to the library's chunk limit
   int copied;         // files copied by the last tree copy
+  int64_t size_limit; // most bytes a copied file may hold; 0: no limit
 };
 
-// Copies source (from its start) to dst. find may give the size. 1 on success.
+// Copies source (from its start) to dst. find may give the size. 0 or -1.
 int fs_copy_stream(FS_FILE *dst, FS_FILE *src, const FS_FIND *find, size_t chunk_size, FS_PROGRESS progress,
                    void *user);
 // Copies a file between file systems; src_file may be an open source (then src_name only names it).
-// Failure removes the destination. 0 on success, -1 on failure.
+// On failure the destination goes: a native file that would have replaced another leaves it as it was. 0 or -1.
 int fs_copy_file(FS_HANDLE *dst, const wchar_t *dst_name, FS_HANDLE *src, const wchar_t *src_name,
                  FS_FILE *src_file, const FS_FIND *find, FS_COPY_OPTIONS *options);
 // Copies the folder src_folder of src (null = root) into dst_folder of dst (null = root). Entries with unsafe
-// names are refused and make the copy fail. 1 on success.
+// names are refused and make the copy fail. 0 or -1.
 int fs_copy_tree(FS_HANDLE *dst, const wchar_t *dst_folder, FS_HANDLE *src, const wchar_t *src_folder,
                  FS_COPY_OPTIONS *options);
 // Removes the content of a folder (and, with FS_COPY_REMOVE_FOLDERS, its emptied sub-folders). Links are
-// removed, never followed. 1 on success.
+// removed, never followed. 0 or -1.
 int fs_remove_tree(FS_HANDLE *fs, const wchar_t *folder, FS_COPY_OPTIONS *options);
 // Gives a native path holding the file's bytes: its own path for native files, else a copy in
-// <temp folder>/<folder>. 1 on success.
+// <temp folder>/<folder>. 0 or -1.
 int fs_native_copy(FS_FILE *file, const wchar_t *folder, wchar_t *out, size_t size);
 
 // ---- Memory files and resources ------------------------------------------------------------------------------

@@ -66,6 +66,12 @@ struct FS_DIR_OPS {
   void (*close)(FS_DIR *dir);               // frees the class data
 };
 
+// The last failure of an object: code and text, set only through fs_set_error and fs_file_set_error.
+struct FS_ERROR_STATE {
+  int code;
+  wchar_t text[FS_ERROR_TEXT_MAX + 1];
+};
+
 struct FS_HANDLE {
   // Identity
   FS_LIB *lib;
@@ -78,6 +84,7 @@ struct FS_HANDLE {
   FS_CHANGE_CALLBACK on_change;
   void *change_user;
   uint32_t allocation_unit;   // 1, or the block size of disc images
+  FS_ERROR_STATE error;
   // Class
   FS_FILE *backing;           // the file holding the archive or image, or null
   void *data;
@@ -89,6 +96,8 @@ struct FS_FILE {
   wchar_t name[FS_MAX_PATH + 1];
   int references;
   wchar_t *native_path;       // a native file holding these bytes (malloc'd, freed with the file), or null
+  int staged;                 // writes go to a temporary file that replaces `name` only on a clean close
+  FS_ERROR_STATE error;
   void *data;
 };
 
@@ -104,11 +113,34 @@ struct FS_DIR {
 FS_HANDLE *fs_handle_new(FS_LIB *lib, const FS_CLASS *cls, FS_FILE *backing, const wchar_t *path, void *data);
 // Frees a handle that was never handed out (a failed open); its backing file is returned, not closed.
 FS_FILE *fs_handle_discard(FS_HANDLE *fs);
-// For a writer whose archive could not be finished: closes the backing file and removes it from its parent, so
-// no half-written file stays behind. Returns null, for the close slot to hand back.
+// For a writer whose archive could not be finished: abandons the backing file (fs_file_abandon), so no
+// half-written file stays behind and a replaced one stays as it was. Returns null, for the close slot to hand
+// back. The close slot records the reason first.
 FS_FILE *fs_handle_drop_backing(FS_HANDLE *fs);
 // Sets the changed flag and calls the change callback.
 void fs_mark_changed(FS_HANDLE *fs, const wchar_t *path);
+
+// ---- Errors ----------------------------------------------------------------------------------------------------
+//
+// A slot that fails records why before it returns; the public functions record a general reason for a slot
+// that did not. A failure during a close slot makes fs_release report the write-back as failed.
+
+// Records the failure in fs. Returns -1, for "0 or -1" slots to hand back.
+int fs_set_error(FS_HANDLE *fs, int code, const wchar_t *text);
+// Records the failure in the file and in its file system. Returns -1.
+int fs_file_set_error(FS_FILE *file, int code, const wchar_t *text);
+// The same for a failed system call: the code from the system's error number, the text "what: <reason>".
+int fs_set_system_error(FS_HANDLE *fs, int error_number, const std::wstring &what);
+int fs_file_set_system_error(FS_FILE *file, int error_number, const std::wstring &what);
+// Copies the failure of one object into another (a nested layer's reason handed up). Returns -1.
+int fs_copy_error(FS_ERROR_STATE *to, const FS_ERROR_STATE &from);
+// "'name'" for messages, cut to fit in an error text.
+std::wstring fs_quote(const wchar_t *name);
+
+// Closes a file opened for writing and throws away what was written: a staged file leaves the file it would
+// have replaced as it was; a file of any other class is removed by its name. The file must hold its last
+// reference.
+void fs_file_abandon(FS_FILE *file);
 
 // Builds a file with one reference; takes a reference to fs. Null when name is too long.
 FS_FILE *fs_file_new(FS_HANDLE *fs, const FS_FILE_OPS *ops, const wchar_t *name, void *data);

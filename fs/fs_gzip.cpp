@@ -154,18 +154,20 @@ std::wstring LastComponent(const wchar_t *path) {
   return name;
 }
 
-// The stored name's last component, or the archive's name without its extension (".tgz" holds a ".tar").
-std::wstring SingleName(const Inflater &in, const wchar_t *archive_name, bool *unsafe) {
-  *unsafe = false;
+// The stored name's last component made a safe host name, or, when it holds nothing usable, the archive's name
+// without its extension (".tgz" holds a ".tar"). A stored name is outside input: whatever it holds, it never
+// keeps the content from being read.
+std::wstring SingleName(const Inflater &in, const wchar_t *archive_name) {
   if (in.header.name && in.header.name[0]) {
     std::string stored(reinterpret_cast<const char *>(in.header.name));
     size_t slash = stored.find_last_of("/\\");
     if (slash != std::string::npos) stored.erase(0, slash + 1);
     std::wstring name;
     for (unsigned char c : stored) name += static_cast<wchar_t>(c);  // the format's names are Latin-1
-    if (!name.empty()) {
-      *unsafe = name == L"." || name == L".." || !fs_entry_name_is_safe(name.c_str(), name.size());
-      return name.substr(0, FS_MAX_PATH);
+    if (!name.empty() && name.find_first_not_of(L'.') != std::wstring::npos) {
+      wchar_t clean[FS_MAX_PATH + 1];
+      fs_host_name(name.c_str(), name.size(), L'_', 0, clean, FS_MAX_PATH + 1);
+      return clean;
     }
   }
   std::wstring archive = LastComponent(archive_name);
@@ -204,8 +206,16 @@ int StreamClose(FS_FILE *file) {
 }
 
 size_t StreamRead(FS_FILE *file, void *buffer, size_t count) {
-  size_t done = Inflate(&Stream(file)->in, buffer, count);
+  Inflater &in = Stream(file)->in;
+  const bool had_error = in.error;
+  size_t done = Inflate(&in, buffer, count);
   Stream(file)->position += static_cast<int64_t>(done);
+  if (in.error && !had_error) {
+    bool too_large = in.limit >= 0 && in.produced > in.limit;
+    std::wstring text = too_large ? fs_quote(file->name) + L" inflates to more than " + std::to_wstring(in.limit) + L" bytes"
+                                  : fs_quote(file->name) + L" is damaged or cut short";
+    fs_file_set_error(file, too_large ? FS_ERROR_TOO_LARGE : FS_ERROR_DAMAGED, text.c_str());
+  }
   return done;
 }
 
@@ -314,7 +324,8 @@ bool MakeCopy(FS_HANDLE *fs) {
   static std::atomic<unsigned> sequence{0};
   gzip->copy_folder = L"gzip" + std::to_wstring(++sequence);
   wchar_t path[FS_MAX_PATH + 1];
-  bool ok = fs_native_copy(stream, gzip->copy_folder.c_str(), path, FS_MAX_PATH + 1) == 1;
+  bool ok = fs_native_copy(stream, gzip->copy_folder.c_str(), path, FS_MAX_PATH + 1) == 0;
+  if (!ok) fs_copy_error(&fs->error, stream->error);
   fs_file_close(stream);
   if (!ok) {
     RemoveCopy(fs);
@@ -328,7 +339,6 @@ bool MakeCopy(FS_HANDLE *fs) {
 
 FS_FILE *OpenForReading(FS_HANDLE *fs) {
   GzipFs *gzip = Data(fs);
-  if (gzip->record.attributes & FS_ATTR_UNSAFE_NAME) return nullptr;
   if (!fs->lib->temp_folder.empty() || !gzip->copy_path.empty()) {
     if (!MakeCopy(fs)) return nullptr;
     FS_FILE *inner = fs_open_file(fs_lib_root(fs->lib), gzip->copy_path.c_str(), FS_MODE_READ_EXISTING, nullptr);
@@ -379,16 +389,26 @@ bool EndMember(FS_HANDLE *fs) {
   return ok;
 }
 
+// A failed write of the compressed stream: the reason is the archive file's when it recorded one.
+void WriteFailed(FS_FILE *file) {
+  GzipFs *gzip = Data(file->fs);
+  gzip->failed = true;
+  FS_FILE *backing = file->fs->backing;
+  if (backing->error.code != FS_OK) fs_copy_error(&file->error, backing->error);
+  else fs_file_set_error(file, FS_ERROR_IO, (L"cannot write " + fs_quote(backing->name)).c_str());
+  fs_copy_error(&file->fs->error, file->error);
+}
+
 size_t WriterWrite(FS_FILE *file, const void *data, size_t count) {
   GzipFs *gzip = Data(file->fs);
-  if (gzip->failed) return 0;
+  if (gzip->failed) return fs_file_set_error(file, FS_ERROR_IO, L"an earlier write failed"), 0;
   size_t done = 0;
   while (done < count) {
     uInt part = static_cast<uInt>(count - done > 0x40000000 ? 0x40000000 : count - done);
     gzip->deflater.next_in = const_cast<Bytef *>(static_cast<const Bytef *>(data) + done);
     gzip->deflater.avail_in = part;
     if (!Flush(file->fs, Z_NO_FLUSH)) {
-      gzip->failed = true;
+      WriteFailed(file);
       break;
     }
     done += part;
@@ -401,7 +421,7 @@ size_t WriterWrite(FS_FILE *file, const void *data, size_t count) {
 int WriterClose(FS_FILE *file) {
   GzipFs *gzip = Data(file->fs);
   gzip->open = false;
-  if (!gzip->failed && !EndMember(file->fs)) gzip->failed = true;
+  if (!gzip->failed && !EndMember(file->fs)) WriteFailed(file);
   if (gzip->failed) deflateEnd(&gzip->deflater);
   return gzip->failed ? -1 : 0;
 }
@@ -455,11 +475,10 @@ FS_HANDLE *NewGzipFs(FS_LIB *lib, FS_FILE *backing, bool writer) {
     in.source = backing;
     bool ok = ReadHeader(&in);
     if (ok) {
-      bool unsafe;
-      std::wstring name = SingleName(in, backing->name, &unsafe);
+      std::wstring name = SingleName(in, backing->name);
       FS_FIND archive{};
       fs_file_stat(backing, &archive);
-      gzip->record.attributes = FS_ATTR_ARCHIVE | (unsafe ? FS_ATTR_UNSAFE_NAME : 0u);
+      gzip->record.attributes = FS_ATTR_ARCHIVE;
       gzip->record.write_time = in.header.time ? static_cast<int64_t>(in.header.time) : archive.write_time;
       gzip->record.creation_time = gzip->record.access_time = gzip->record.write_time;
       gzip->record.size = TrailerSize(backing);
@@ -477,22 +496,27 @@ FS_HANDLE *NewGzipFs(FS_LIB *lib, FS_FILE *backing, bool writer) {
 }
 
 FS_HANDLE *GzipOpen(FS_LIB *lib, FS_HANDLE *parent, const wchar_t *path, int mode, const FS_OPTIONS *options) {
-  if (!path || !*path) return nullptr;
   FS_HANDLE *container = parent ? parent : fs_lib_root(lib);
+  if (!path || !*path) return fs_set_error(container, FS_ERROR_BAD_ARGUMENT, L"a gzip file needs a name"), nullptr;
   bool writer = (mode & FS_WRITE) != 0;
   FS_FILE *backing = fs_open_file(container, path, writer ? FS_MODE_CREATE_WRITE : FS_MODE_READ_EXISTING, nullptr);
   if (!backing) return nullptr;
   FS_HANDLE *fs = NewGzipFs(lib, backing, writer);
   if (!fs) {
-    fs_file_close(backing);
-    if (writer) fs_remove(container, path);
+    fs_set_error(container, writer ? FS_ERROR_NO_MEMORY : FS_ERROR_FORMAT,
+                 (fs_quote(path) + (writer ? L": cannot start a gzip file" : L" is not a gzip file")).c_str());
+    if (writer) fs_file_abandon(backing);
+    else fs_file_close(backing);
   }
   return fs;
 }
 
 FS_HANDLE *GzipMount(FS_FILE *file, const FS_OPTIONS *options) {
   FS_HANDLE *fs = NewGzipFs(file->fs->lib, fs_file_addref(file), false);
-  if (!fs) fs_file_close(file);
+  if (!fs) {
+    fs_file_close(file);  // drops only the reference taken above
+    fs_file_set_error(file, FS_ERROR_FORMAT, (fs_quote(file->name) + L" is not a gzip file").c_str());
+  }
   return fs;
 }
 
@@ -501,6 +525,10 @@ FS_FILE *GzipClose(FS_HANDLE *fs) {
   if (gzip->writer && !gzip->failed && !gzip->started)  // nothing written: still a valid, empty stream
     gzip->failed = !BeginMember(fs, nullptr, 0) || !EndMember(fs);
   bool failed = gzip->writer && gzip->failed;
+  if (failed && fs->error.code == FS_OK) {
+    if (fs->backing->error.code != FS_OK) fs_copy_error(&fs->error, fs->backing->error);
+    else fs_set_error(fs, FS_ERROR_IO, (L"cannot write " + fs_quote(fs->path)).c_str());
+  }
   RemoveCopy(fs);
   delete gzip;
   return failed ? fs_handle_drop_backing(fs) : fs->backing;

@@ -1,4 +1,9 @@
 // The "host" class: native folders and files of the machine, rooted at a folder or at the whole machine.
+//
+// A file opened with FS_CREATE is staged: it is written as a temporary file in the target's folder, and only
+// a close after which every write, the flush and the close succeeded renames it over the target. Anything
+// else removes the temporary file, so a failed write (a full disc, a quota, an I/O error) leaves the old
+// file as it was.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -28,6 +34,7 @@ struct HostFile {
   bool notified;   // the change callback ran for this file
   bool apply;      // apply the record below on close
   FS_FIND record;
+  std::string staging;  // the temporary file of a staged file, renamed over the target on a clean close
 };
 
 struct HostListing {
@@ -103,31 +110,57 @@ void ApplyRecord(const std::string &path, const FS_FIND &record) {
   if (want_read_only != is_read_only) SetReadOnly(path, want_read_only);
 }
 
+// Closes the stream; a staged file then replaces its target, or is removed when anything failed on the way
+// (a write, the flush, the close, or a caller that gave the file up).
+int CloseStream(FS_FILE *file, HostFile *data) {
+  const bool staged = !data->staging.empty();
+  bool failed = data->writable && ferror(data->stream);
+  if (failed && file->error.code == FS_OK) fs_file_set_error(file, FS_ERROR_IO, (L"cannot write " + fs_quote(file->name)).c_str());
+  if (fclose(data->stream) != 0) {
+    if (!failed) fs_file_set_system_error(file, errno, L"cannot write " + fs_quote(file->name));
+    failed = true;
+  }
+  const std::string target = file->native_path ? fs_text::NativePath(file->native_path) : std::string();
+  if (staged) {
+    failed = failed || file->error.code != FS_OK || target.empty();
+    if (!failed && rename(data->staging.c_str(), target.c_str()) != 0) {
+      fs_file_set_system_error(file, errno, L"cannot replace " + fs_quote(file->name));
+      failed = true;
+    }
+    if (failed) unlink(data->staging.c_str());
+  }
+  if (failed) return -1;
+  if (data->apply && data->writable && !target.empty()) ApplyRecord(target, data->record);
+  return 0;
+}
+
 int HostFileClose(FS_FILE *file) {
   HostFile *data = Data(file);
   int result = 0;
-  if (data->console) {
-    fflush(data->stream);
-  } else {
-    result = fclose(data->stream) == 0 ? 0 : -1;
-    if (data->apply && data->writable && file->native_path) ApplyRecord(fs_text::NativePath(file->native_path), data->record);
-  }
+  if (data->console) fflush(data->stream);
+  else result = CloseStream(file, data);
   delete data;
   return result;
 }
 
-size_t HostFileRead(FS_FILE *file, void *buffer, size_t count) { return fread(buffer, 1, count, Data(file)->stream); }
+size_t HostFileRead(FS_FILE *file, void *buffer, size_t count) {
+  size_t got = fread(buffer, 1, count, Data(file)->stream);
+  if (got < count && ferror(Data(file)->stream)) fs_file_set_system_error(file, errno, L"cannot read " + fs_quote(file->name));
+  return got;
+}
 
 size_t HostFileWrite(FS_FILE *file, const void *data, size_t count) {
-  if (!Data(file)->writable) return 0;
+  if (!Data(file)->writable) return fs_file_set_error(file, FS_ERROR_ACCESS, L"the file is open for reading only"), 0;
   size_t written = fwrite(data, 1, count, Data(file)->stream);
+  if (written < count) fs_file_set_system_error(file, errno, L"cannot write " + fs_quote(file->name));
   if (written) NoteWrite(file);
   return written;
 }
 
 int HostFileSeek(FS_FILE *file, int64_t offset, int origin) {
   static const int kOrigins[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  return fseeko(Data(file)->stream, static_cast<off_t>(offset), kOrigins[origin]) == 0 ? 0 : -1;
+  if (fseeko(Data(file)->stream, static_cast<off_t>(offset), kOrigins[origin]) == 0) return 0;
+  return fs_file_set_system_error(file, errno, L"cannot seek in " + fs_quote(file->name));
 }
 
 char *HostFileReadLine(FS_FILE *file, char *buffer, size_t size) {
@@ -153,9 +186,9 @@ int64_t HostFileSize(FS_FILE *file) {
 
 int HostFileSetSize(FS_FILE *file, int64_t length) {
   HostFile *data = Data(file);
-  if (!data->writable || data->console) return -1;
-  fflush(data->stream);
-  if (ftruncate(fileno(data->stream), static_cast<off_t>(length)) != 0) return -1;
+  if (!data->writable || data->console) return fs_file_set_error(file, FS_ERROR_ACCESS, L"the file is open for reading only");
+  if (fflush(data->stream) != 0 || ftruncate(fileno(data->stream), static_cast<off_t>(length)) != 0)
+    return fs_file_set_system_error(file, errno, L"cannot set the size of " + fs_quote(file->name));
   NoteWrite(file);
   return 0;
 }
@@ -200,25 +233,42 @@ const FS_FILE_OPS kHostFileOps = {
 bool SameNameIgnoringCase(const wchar_t *a, const wchar_t *b) { return fs_path_compare(a, b, 0) == 0; }
 
 FS_FILE *OpenConsole(FS_HANDLE *fs, const wchar_t *name, bool output) {
-  HostFile *data = new (std::nothrow) HostFile{output ? stdout : stdin, true, output, false, false, {}};
+  HostFile *data = new (std::nothrow) HostFile{output ? stdout : stdin, true, output, false, false, {}, {}};
   if (!data) return nullptr;
   FS_FILE *file = fs_file_new(fs, &kHostFileOps, name, data);
   if (!file) delete data;
   return file;
 }
 
-// Opens the native file; bit 8 replaces an existing file (the link itself, never its target).
-int OpenDescriptor(const std::string &native, int mode) {
-  if (mode & FS_CREATE) {
-    struct stat info;
-    if (lstat(native.c_str(), &info) == 0) {
-      if (S_ISDIR(info.st_mode) || unlink(native.c_str()) != 0) return -1;
-    }
-  }
+// A temporary name in the target's folder, short so that it fits wherever the target's name fits.
+std::string StagingPath(const std::string &native) {
+  static std::atomic<unsigned> sequence{0};
+  size_t slash = native.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  return folder + ".kestrom-" + std::to_string(getpid()) + "-" + std::to_string(++sequence) + ".tmp";
+}
+
+// Opens the native file: mode bit 8 stages a new file that replaces an existing one on close (a link is
+// replaced itself, never its target); a folder cannot be replaced.
+int OpenDescriptor(const std::string &native, int mode, std::string *staging) {
   if ((mode & 3) == FS_READ) return open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (mode & FS_EXISTING) return open(native.c_str(), O_RDWR | O_CLOEXEC);
-  if (mode & FS_CREATE) return open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  return -1;
+  if (!(mode & FS_CREATE)) {
+    errno = EINVAL;
+    return -1;
+  }
+  struct stat info;
+  const bool exists = lstat(native.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return -1;
+  }
+  // A file that may not be written is not replaced either, and a replaced file keeps its permissions.
+  if (exists && S_ISREG(info.st_mode) && access(native.c_str(), W_OK) != 0) return -1;
+  *staging = StagingPath(native);
+  const int descriptor = open(staging->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor >= 0 && exists && S_ISREG(info.st_mode)) fchmod(descriptor, info.st_mode & 07777);
+  return descriptor;
 }
 
 FS_FILE *HostOpenFile(FS_HANDLE *fs, const wchar_t *path, int mode, const FS_FIND *apply_on_close) {
@@ -227,28 +277,47 @@ FS_FILE *HostOpenFile(FS_HANDLE *fs, const wchar_t *path, int mode, const FS_FIN
     if (SameNameIgnoringCase(path, L"$CONOUT")) return OpenConsole(fs, path, true);
   }
   std::string native = Resolve(fs, path);
-  if (native.empty() || native == "/") return nullptr;
-  int descriptor = OpenDescriptor(native, mode);
-  if (descriptor < 0) return nullptr;
+  if (native.empty() || native == "/") {
+    fs_set_error(fs, FS_ERROR_BAD_ARGUMENT, L"the root folder is not a file");
+    return nullptr;
+  }
+  std::string staging;
+  int descriptor = OpenDescriptor(native, mode, &staging);
+  if (descriptor < 0) {
+    fs_set_system_error(fs, errno, std::wstring((mode & FS_CREATE) ? L"cannot create " : L"cannot open ") + fs_quote(path));
+    return nullptr;
+  }
   struct stat info;
   bool writable = (mode & 3) != FS_READ;
   FILE *stream = nullptr;
-  if (fstat(descriptor, &info) == 0 && !S_ISDIR(info.st_mode)) stream = fdopen(descriptor, writable ? "r+b" : "rb");
+  int error_number = EISDIR;
+  if (fstat(descriptor, &info) == 0 && !S_ISDIR(info.st_mode)) {
+    stream = fdopen(descriptor, writable ? "r+b" : "rb");
+    error_number = errno;
+  }
   if (!stream) {
     close(descriptor);
+    if (!staging.empty()) unlink(staging.c_str());
+    fs_set_system_error(fs, error_number, L"cannot open " + fs_quote(path));
     return nullptr;
   }
-  HostFile *data = new (std::nothrow) HostFile{stream, false, writable, false, apply_on_close != nullptr, {}};
+  HostFile *data = new (std::nothrow) HostFile{stream, false, writable, false, apply_on_close != nullptr, {}, staging};
   std::wstring wide = fs_text::FromUtf8(native);
   FS_FILE *file = data ? fs_file_new(fs, &kHostFileOps, path, data) : nullptr;
-  if (file) file->native_path = wcsdup(wide.c_str());
+  if (file) {
+    file->native_path = wcsdup(wide.c_str());
+    file->staged = !staging.empty();
+  }
   if (!file || !file->native_path) {
     if (file) {
+      fs_file_set_error(file, FS_ERROR_NO_MEMORY, L"out of memory");
       fs_file_close(file);
     } else {
       fclose(stream);
+      if (!staging.empty()) unlink(staging.c_str());
       delete data;
     }
+    fs_set_error(fs, FS_ERROR_NO_MEMORY, L"out of memory");
     return nullptr;
   }
   if (apply_on_close) data->record = *apply_on_close;
@@ -294,7 +363,10 @@ FS_DIR *HostOpenFolder(FS_HANDLE *fs, const wchar_t *path) {
   std::string native = Resolve(fs, path);
   if (native.empty()) native.assign(1, '/');
   DIR *handle = opendir(native.c_str());
-  if (!handle) return nullptr;
+  if (!handle) {
+    fs_set_system_error(fs, errno, L"cannot list " + fs_quote(path));
+    return nullptr;
+  }
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   if (native.size() == 1) native.clear();  // entries of the root join as "/name"
   HostListing *listing = new (std::nothrow) HostListing{handle, native};
@@ -321,7 +393,15 @@ FS_HANDLE *HostOpen(FS_LIB *lib, FS_HANDLE *parent, const wchar_t *path, int mod
   bool read_only = false;
   if (!folder.empty()) {
     struct stat info;
-    if (stat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    if (stat(native.c_str(), &info) != 0) {
+      fs_set_system_error(parent ? parent : fs_lib_root(lib), errno, L"cannot open the folder " + fs_quote(path));
+      return nullptr;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      std::wstring text = fs_quote(path) + L" is not a folder";
+      fs_set_error(parent ? parent : fs_lib_root(lib), FS_ERROR_NOT_FOUND, text.c_str());
+      return nullptr;
+    }
   }
   struct statvfs volume;
   if (statvfs(native.empty() ? "/" : native.c_str(), &volume) == 0) read_only = volume.f_flag & ST_RDONLY;
@@ -347,14 +427,15 @@ int HostIsIntact(FS_HANDLE *fs) { return 1; }
 
 int HostMakeFolder(FS_HANDLE *fs, const wchar_t *path, int64_t time) {
   std::string native = Resolve(fs, path);
-  if (mkdir(native.c_str(), 0777) != 0) return -1;
+  if (mkdir(native.c_str(), 0777) != 0) return fs_set_system_error(fs, errno, L"cannot make the folder " + fs_quote(path));
   if (time >= 0) SetTimes(native, time, time);
   fs_mark_changed(fs, path);
   return 0;
 }
 
 int HostRename(FS_HANDLE *fs, const wchar_t *old_path, const wchar_t *new_path) {
-  if (rename(Resolve(fs, old_path).c_str(), Resolve(fs, new_path).c_str()) != 0) return -1;
+  if (rename(Resolve(fs, old_path).c_str(), Resolve(fs, new_path).c_str()) != 0)
+    return fs_set_system_error(fs, errno, L"cannot rename " + fs_quote(old_path));
   fs_mark_changed(fs, new_path);
   return 0;
 }
@@ -362,9 +443,9 @@ int HostRename(FS_HANDLE *fs, const wchar_t *old_path, const wchar_t *new_path) 
 int HostRemove(FS_HANDLE *fs, const wchar_t *path) {
   std::string native = Resolve(fs, path);
   struct stat info;
-  if (native.empty() || lstat(native.c_str(), &info) != 0) return -1;
-  int result = S_ISDIR(info.st_mode) ? rmdir(native.c_str()) : unlink(native.c_str());
-  if (result != 0) return -1;
+  if (native.empty()) return fs_set_error(fs, FS_ERROR_BAD_ARGUMENT, L"the root folder cannot be removed");
+  int result = lstat(native.c_str(), &info) != 0 ? -1 : S_ISDIR(info.st_mode) ? rmdir(native.c_str()) : unlink(native.c_str());
+  if (result != 0) return fs_set_system_error(fs, errno, L"cannot remove " + fs_quote(path));
   fs_mark_changed(fs, path);
   return 0;
 }
@@ -373,7 +454,7 @@ int HostStat(FS_HANDLE *fs, const wchar_t *path, FS_FIND *find) {
   std::string native = Resolve(fs, path);
   if (native.empty() || native == "/") return fs_root_stat(find);
   struct stat info;
-  if (lstat(native.c_str(), &info) != 0) return -1;
+  if (lstat(native.c_str(), &info) != 0) return fs_set_system_error(fs, errno, fs_quote(path));
   bool link = S_ISLNK(info.st_mode);
   struct stat target;
   if (link && stat(native.c_str(), &target) == 0) info = target;
@@ -383,17 +464,22 @@ int HostStat(FS_HANDLE *fs, const wchar_t *path, FS_FIND *find) {
 }
 
 int HostSetAttributes(FS_HANDLE *fs, const wchar_t *path, uint32_t attributes) {
-  if (SetReadOnly(Resolve(fs, path), attributes & FS_ATTR_READONLY) != 0) return -1;
+  if (SetReadOnly(Resolve(fs, path), attributes & FS_ATTR_READONLY) != 0)
+    return fs_set_system_error(fs, errno, L"cannot set the attributes of " + fs_quote(path));
   fs_mark_changed(fs, path);
   return 0;
 }
 
-int HostSetTime(FS_HANDLE *fs, const wchar_t *path, int64_t time) { return SetTimes(Resolve(fs, path), time, time); }
+int HostSetTime(FS_HANDLE *fs, const wchar_t *path, int64_t time) {
+  if (SetTimes(Resolve(fs, path), time, time) == 0) return 0;
+  return fs_set_system_error(fs, errno, L"cannot set the time of " + fs_quote(path));
+}
 
 int HostFreeSpace(FS_HANDLE *fs, FS_SPACE *space) {
   std::string native = Resolve(fs, L"");
   struct statvfs volume;
-  if (statvfs(native.empty() ? "/" : native.c_str(), &volume) != 0) return -1;
+  if (statvfs(native.empty() ? "/" : native.c_str(), &volume) != 0)
+    return fs_set_system_error(fs, errno, L"cannot measure " + fs_quote(fs->path));
   space->capacity = static_cast<int64_t>(volume.f_blocks) * static_cast<int64_t>(volume.f_frsize);
   space->free = static_cast<int64_t>(volume.f_bavail) * static_cast<int64_t>(volume.f_frsize);
   return 0;

@@ -53,10 +53,12 @@ FS_FILE *fs_lib_console(FS_LIB *lib, int output) {
 const wchar_t *fs_lib_temp_folder(const FS_LIB *lib) { return lib ? lib->temp_folder.c_str() : L""; }
 
 int fs_lib_set_temp_folder(FS_LIB *lib, const wchar_t *folder) {
-  if (!lib || !folder || wcslen(folder) > FS_MAX_PATH) return 0;
-  if (!host::FolderExists(fs_text::NativePath(folder))) return 0;
+  if (!lib || !folder) return -1;
+  if (wcslen(folder) > FS_MAX_PATH) return fs_set_error(lib->root, FS_ERROR_TOO_LARGE, L"the temporary folder's path is too long");
+  if (!host::FolderExists(fs_text::NativePath(folder)))
+    return fs_set_error(lib->root, FS_ERROR_NOT_FOUND, (L"no folder " + fs_quote(folder)).c_str());
   lib->temp_folder = folder;
-  return 1;
+  return 0;
 }
 
 wchar_t fs_lib_separator(const FS_LIB *lib) { return fs_host_class.separator; }

@@ -111,13 +111,35 @@ size_t fs_full_path(const FS_HANDLE *fs, wchar_t separator, wchar_t *out, size_t
 
 static bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
+static bool UnfitInHostName(wchar_t c) { return c < 0x20 || c == 0x7F || IsSeparator(c); }
+
+static size_t Utf8Length(const std::wstring &text) { return fs_text::ToUtf8(text).size(); }
+
+size_t fs_host_name(const wchar_t *name, size_t length, wchar_t replacement, size_t longest, wchar_t *out,
+                    size_t size) {
+  if (!out || size == 0) return 0;
+  if (longest == 0 || longest > FS_MAX_NAME) longest = FS_MAX_NAME;
+  std::wstring result;
+  for (size_t i = 0; name && i < length; i++) result += UnfitInHostName(name[i]) ? replacement : name[i];
+  if (!result.empty() && result.find_first_not_of(L'.') == std::wstring::npos) result.assign(1, replacement);
+  if (result.size() >= 2 && IsLetter(result[0]) && result[1] == L':') result[1] = replacement;  // not a drive
+  if (Utf8Length(result) > longest) {
+    size_t dot = result.rfind(L'.');
+    std::wstring extension = dot != std::wstring::npos && dot > 0 && result.size() - dot <= 17 ? result.substr(dot) : L"";
+    std::wstring base = result.substr(0, result.size() - extension.size());
+    while (!base.empty() && Utf8Length(base + extension) > longest) base.pop_back();
+    result = base + extension;
+  }
+  return CopyCut(out, size, result);
+}
+
 int fs_entry_name_is_safe(const wchar_t *name, size_t length) {
   if (!name || length == 0 || IsSeparator(name[0])) return 0;
   size_t component_start = 0;
   for (size_t i = 0; i <= length; i++) {
     if (i < length) {
       wchar_t c = name[i];
-      if (c < 0x20) return 0;
+      if (c < 0x20 || c == 0x7F) return 0;
       if (c == L':' && i == component_start + 1 && IsLetter(name[component_start])) return 0;  // a drive
       if (!IsSeparator(c)) continue;
     }

@@ -54,6 +54,7 @@ struct ZipFs {
   bool empty = false;                      // a reader of an archive without entries (no minizip handle)
   int level = 9;
   uint64_t entries_written = 0;            // writer: entries begun
+  bool failed = false;                     // writer: a write failed, the archive cannot be finished
 };
 
 struct ZipFile {
@@ -74,6 +75,10 @@ struct ZipFile {
   bool open = false;         // minizip has the entry open (raw)
   bool error = false;
   std::string password;      // kept only while the entry is open
+  int64_t inflate_limit = 0;  // the library's, when the entry was opened
+  // Why the last open of the entry failed
+  int failure_code = FS_OK;
+  const wchar_t *failure = L"";
 };
 
 // ---- minizip's file functions over DBF_IO ----------------------------------------------------------------------
@@ -335,6 +340,12 @@ int ReadRaw(ZipFile *data, unsigned char *buffer, unsigned count) {
   return got;
 }
 
+bool EntryFailed(ZipFile *data, int code, const wchar_t *why) {
+  data->failure_code = code;
+  data->failure = why;
+  return false;
+}
+
 bool OpenEntry(ZipFile *data) {
   CloseEntry(data);
   data->position = 0;
@@ -344,23 +355,29 @@ bool OpenEntry(ZipFile *data) {
   unz_file_info64 info;
   if (unzGoToFilePos64(reader, &data->entry.position) != UNZ_OK ||
       unzGetCurrentFileInfo64(reader, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-    return false;
+    return EntryFailed(data, FS_ERROR_DAMAGED, L"the archive's directory is damaged");
   data->method = static_cast<int>(info.compression_method);
   data->expected_crc = static_cast<uint32_t>(info.crc);
   data->encrypted = (info.flag & kFlagEncrypted) != 0;
-  if (data->method != 0 && data->method != Z_DEFLATED) return false;
-  if (unzOpenCurrentFile3(reader, nullptr, nullptr, 1, nullptr) != UNZ_OK) return false;
+  if (data->method != 0 && data->method != Z_DEFLATED)
+    return EntryFailed(data, FS_ERROR_NOT_SUPPORTED, L"compressed by a method other than deflate");
+  // Reads never go past the declared size, so a declared size within the limit keeps a bomb out.
+  if (data->method == Z_DEFLATED && static_cast<int64_t>(info.uncompressed_size) > data->inflate_limit)
+    return EntryFailed(data, FS_ERROR_TOO_LARGE, L"it inflates past the library's inflate limit");
+  if (unzOpenCurrentFile3(reader, nullptr, nullptr, 1, nullptr) != UNZ_OK)
+    return EntryFailed(data, FS_ERROR_DAMAGED, L"its local header does not match the directory");
   data->open = true;
   if (data->encrypted) {
     unsigned char header[kCryptHeaderSize];
     fs_zip_crypt_start(data->keys, data->password.c_str());
-    if (ReadRaw(data, header, kCryptHeaderSize) != kCryptHeaderSize) return false;
+    if (ReadRaw(data, header, kCryptHeaderSize) != kCryptHeaderSize)
+      return EntryFailed(data, FS_ERROR_DAMAGED, L"its data is cut short");
     unsigned check = (info.flag & 0x8) ? (info.dosDate >> 8) & 0xFF : (info.crc >> 24) & 0xFF;
-    if (header[kCryptHeaderSize - 1] != check) return false;  // wrong password
+    if (header[kCryptHeaderSize - 1] != check) return EntryFailed(data, FS_ERROR_PASSWORD, L"wrong password");
   }
   if (data->method == Z_DEFLATED) {
     data->inflater = z_stream{};
-    if (inflateInit2(&data->inflater, -MAX_WBITS) != Z_OK) return false;
+    if (inflateInit2(&data->inflater, -MAX_WBITS) != Z_OK) return EntryFailed(data, FS_ERROR_NO_MEMORY, L"out of memory");
     data->inflating = true;
     data->input.resize(kInputSize);
   }
@@ -407,12 +424,14 @@ size_t ZipFileRead(FS_FILE *file, void *buffer, size_t count) {
   }
   if (!ok) {
     data->error = true;  // shorter than its declared size, or damaged
+    fs_file_set_error(file, FS_ERROR_DAMAGED, (fs_quote(file->name) + L" is damaged or cut short").c_str());
     return 0;
   }
   data->crc = static_cast<uint32_t>(crc32(data->crc, out, static_cast<uInt>(count)));
   data->position += static_cast<int64_t>(count);
   if (data->position == data->record.size && data->crc != data->expected_crc) {
     data->error = true;
+    fs_file_set_error(file, FS_ERROR_DAMAGED, (fs_quote(file->name) + L" is damaged: its CRC does not match").c_str());
     return 0;
   }
   return count;
@@ -425,7 +444,7 @@ int ZipFileSeek(FS_FILE *file, int64_t offset, int origin) {
   if (target == data->position && !data->error) return 0;
   if ((target < data->position || data->error) && !OpenEntry(data)) {
     data->error = true;
-    return -1;
+    return fs_file_set_error(file, data->failure_code, (fs_quote(file->name) + L": " + data->failure).c_str());
   }
   return fs_generic_skip(file, target - data->position);
 }
@@ -476,21 +495,26 @@ const FS_FILE_OPS kZipReadOps = {
 };
 
 FS_FILE *OpenForReading(FS_HANDLE *fs, ZipFs *zip, const wchar_t *path) {
-  if (!BuildTree(zip)) return nullptr;
+  if (!BuildTree(zip)) return fs_set_error(fs, FS_ERROR_NO_MEMORY, L"out of memory"), nullptr;
   int node = fs_tree_lookup(zip->tree, path);
   auto entry = zip->entries.find(node);
-  if (node < 0 || entry == zip->entries.end()) return nullptr;
+  if (node < 0 || entry == zip->entries.end())
+    return fs_set_error(fs, FS_ERROR_NOT_FOUND, (L"no file " + fs_quote(path) + L" in the archive").c_str()), nullptr;
   ZipFile *data = new (std::nothrow) ZipFile;
-  if (!data) return nullptr;
+  if (!data) return fs_set_error(fs, FS_ERROR_NO_MEMORY, L"out of memory"), nullptr;
   data->zip = zip;
   data->entry = entry->second;
+  data->inflate_limit = fs_lib_inflate_limit(fs->lib);
   fs_tree_find(zip->tree, node, &data->record);
   bool encrypted = data->record.attributes & FS_ATTR_ENCRYPTED;
   const wchar_t *password = encrypted ? fs_lib_default_password(fs->lib) : nullptr;
   if (password) data->password = fs_text::ToUtf8(password);
   FS_FILE *file = nullptr;
-  if ((!encrypted || password) && OpenEntry(data)) file = fs_file_new(fs, &kZipReadOps, path, data);
+  if (encrypted && !password) EntryFailed(data, FS_ERROR_PASSWORD, L"encrypted, and no password is set");
+  else if (OpenEntry(data)) file = fs_file_new(fs, &kZipReadOps, path, data);
+  if (!file && data->failure_code == FS_OK) EntryFailed(data, FS_ERROR_NO_MEMORY, L"out of memory");
   if (!file) {
+    fs_set_error(fs, data->failure_code, (fs_quote(path) + L": " + data->failure).c_str());
     FreeFileData(data);
     return nullptr;
   }
@@ -500,12 +524,23 @@ FS_FILE *OpenForReading(FS_HANDLE *fs, ZipFs *zip, const wchar_t *path) {
 
 // ---- Entries being written -------------------------------------------------------------------------------------
 
+// A write into the archive failed: the reason is the archive file's when it recorded one.
+int ArchiveWriteFailed(FS_HANDLE *fs, ZipFs *zip) {
+  zip->failed = true;
+  if (zip->io.stream->error.code != FS_OK) return fs_copy_error(&fs->error, zip->io.stream->error);
+  return fs_set_error(fs, FS_ERROR_IO, (L"cannot write the archive " + fs_quote(fs->path)).c_str());
+}
+
 size_t ZipWriteFileWrite(FS_FILE *file, const void *bytes, size_t count) {
   ZipFs *zip = static_cast<ZipFs *>(file->data);
   size_t done = 0;
   while (done < count) {
     unsigned part = count - done > 0x40000000 ? 0x40000000u : static_cast<unsigned>(count - done);
-    if (zipWriteInFileInZip(zip->archive, static_cast<const char *>(bytes) + done, part) != ZIP_OK) break;
+    if (zipWriteInFileInZip(zip->archive, static_cast<const char *>(bytes) + done, part) != ZIP_OK) {
+      ArchiveWriteFailed(file->fs, zip);
+      fs_copy_error(&file->error, file->fs->error);
+      break;
+    }
     done += part;
   }
   if (done) fs_mark_changed(file->fs, file->name);
@@ -515,7 +550,9 @@ size_t ZipWriteFileWrite(FS_FILE *file, const void *bytes, size_t count) {
 int ZipWriteFileClose(FS_FILE *file) {
   ZipFs *zip = static_cast<ZipFs *>(file->data);
   zip->file_open = false;
-  return zipCloseFileInZip(zip->archive) == ZIP_OK ? 0 : -1;
+  if (zipCloseFileInZip(zip->archive) == ZIP_OK) return 0;
+  ArchiveWriteFailed(file->fs, zip);
+  return fs_copy_error(&file->error, file->fs->error);
 }
 
 const FS_FILE_OPS kZipWriteOps = {
@@ -563,7 +600,7 @@ bool AddEntry(ZipFs *zip, const std::wstring &path, const FS_FIND *record, bool 
 }
 
 FS_FILE *OpenForWriting(FS_HANDLE *fs, ZipFs *zip, const wchar_t *path, const FS_FIND *record) {
-  if (!AddEntry(zip, path, record, false)) return nullptr;
+  if (!AddEntry(zip, path, record, false)) return ArchiveWriteFailed(fs, zip), nullptr;
   FS_FILE *file = fs_file_new(fs, &kZipWriteOps, path, zip);
   if (!file) {
     zipCloseFileInZip(zip->archive);
@@ -608,23 +645,28 @@ FS_HANDLE *NewZipFs(FS_LIB *lib, FS_FILE *backing, bool writer, const FS_OPTIONS
 }
 
 FS_HANDLE *ZipOpen(FS_LIB *lib, FS_HANDLE *parent, const wchar_t *path, int mode, const FS_OPTIONS *options) {
-  if (!path || !*path) return nullptr;
   FS_HANDLE *container = parent ? parent : fs_lib_root(lib);
+  if (!path || !*path) return fs_set_error(container, FS_ERROR_BAD_ARGUMENT, L"an archive needs a name"), nullptr;
   // Only an explicit request to write without the "existing" bit makes a new archive.
   bool writer = (mode & (FS_WRITE | FS_CREATE)) && !(mode & FS_EXISTING);
   FS_FILE *backing = fs_open_file(container, path, writer ? FS_MODE_CREATE_WRITE : FS_MODE_READ_EXISTING, nullptr);
   if (!backing) return nullptr;
   FS_HANDLE *fs = NewZipFs(lib, backing, writer, options);
   if (!fs) {
-    fs_file_close(backing);
-    if (writer) fs_remove(container, path);
+    fs_set_error(container, writer ? FS_ERROR_NO_MEMORY : FS_ERROR_FORMAT,
+                 (fs_quote(path) + (writer ? L": cannot start an archive" : L" is not a zip archive")).c_str());
+    if (writer) fs_file_abandon(backing);
+    else fs_file_close(backing);
   }
   return fs;
 }
 
 FS_HANDLE *ZipMount(FS_FILE *file, const FS_OPTIONS *options) {
   FS_HANDLE *fs = NewZipFs(file->fs->lib, fs_file_addref(file), false, options);
-  if (!fs) fs_file_close(file);  // drops only the reference taken above
+  if (!fs) {
+    fs_file_close(file);  // drops only the reference taken above
+    fs_file_set_error(file, FS_ERROR_FORMAT, (fs_quote(file->name) + L" is not a zip archive").c_str());
+  }
   return fs;
 }
 
@@ -668,10 +710,11 @@ bool AddZip64EndRecords(ZipIo *io, uint64_t entries) {
 FS_FILE *ZipClose(FS_HANDLE *fs) {
   ZipFs *zip = Data(fs);
   FS_FILE *backing = fs->backing;
-  bool failed = false;
+  bool failed = zip->failed;
   if (zip->reader) unzClose(zip->reader);
-  if (zip->archive) failed = zipClose(zip->archive, nullptr) != ZIP_OK;
+  if (zip->archive && zipClose(zip->archive, nullptr) != ZIP_OK) failed = true;
   if (zip->archive && !failed && zip->entries_written > 0xFFFF) failed = !AddZip64EndRecords(&zip->io, zip->entries_written);
+  if (failed && zip->io.stream->error.code != FS_OK) fs_copy_error(&fs->error, zip->io.stream->error);
   fs_tree_free(zip->tree);
   delete zip;
   return failed ? fs_handle_drop_backing(fs) : backing;
@@ -702,14 +745,16 @@ int ZipIsIntact(FS_HANDLE *fs) {
 // Folder entry names lose trailing dots, spaces and separators.
 int ZipMakeFolder(FS_HANDLE *fs, const wchar_t *path, int64_t time) {
   ZipFs *zip = Data(fs);
-  if (!zip->writer || zip->file_open) return -1;
+  if (!zip->writer) return fs_set_error(fs, FS_ERROR_ACCESS, L"the archive is open for reading only");
+  if (zip->file_open) return fs_set_error(fs, FS_ERROR_BUSY, L"another file of the archive is open");
   std::wstring name = path;
   while (!name.empty() && (name.back() == L'.' || name.back() == L' ' || name.back() == L'/' || name.back() == L'\\'))
     name.pop_back();
-  if (name.empty() || !fs_entry_name_is_safe(name.c_str(), name.size())) return -1;
+  if (name.empty() || !fs_entry_name_is_safe(name.c_str(), name.size()))
+    return fs_set_error(fs, FS_ERROR_BAD_ARGUMENT, (L"refused the unsafe name " + fs_quote(path)).c_str());
   FS_FIND record{};
   record.write_time = time;
-  if (!AddEntry(zip, name, &record, true) || zipCloseFileInZip(zip->archive) != ZIP_OK) return -1;
+  if (!AddEntry(zip, name, &record, true) || zipCloseFileInZip(zip->archive) != ZIP_OK) return ArchiveWriteFailed(fs, zip);
   fs_mark_changed(fs, path);
   return 0;
 }
@@ -736,12 +781,15 @@ int ZipFreeSpace(FS_HANDLE *fs, FS_SPACE *space) {
 
 FS_FILE *ZipOpenFile(FS_HANDLE *fs, const wchar_t *path, int mode, const FS_FIND *apply_on_close) {
   ZipFs *zip = Data(fs);
-  if (zip->file_open) return nullptr;
+  if (zip->file_open) return fs_set_error(fs, FS_ERROR_BUSY, L"another file of the archive is open"), nullptr;
   if (zip->writer) {
-    if (!(mode & (FS_WRITE | FS_CREATE)) || !fs_entry_name_is_safe(path, wcslen(path))) return nullptr;
+    if (!(mode & (FS_WRITE | FS_CREATE)))
+      return fs_set_error(fs, FS_ERROR_ACCESS, L"an archive being written cannot be read"), nullptr;
+    if (!fs_entry_name_is_safe(path, wcslen(path)))
+      return fs_set_error(fs, FS_ERROR_BAD_ARGUMENT, (L"refused the unsafe name " + fs_quote(path)).c_str()), nullptr;
     return OpenForWriting(fs, zip, path, apply_on_close);
   }
-  if (mode & (FS_WRITE | FS_CREATE)) return nullptr;
+  if (mode & (FS_WRITE | FS_CREATE)) return fs_set_error(fs, FS_ERROR_ACCESS, L"the archive is open for reading only"), nullptr;
   return OpenForReading(fs, zip, path);
 }
 

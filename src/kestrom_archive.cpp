@@ -271,7 +271,16 @@ void KestromArchive::Close() {
   m_time = 0;
 }
 
-wxString KestromArchive::GetName() const { return BaseName(m_location); }
+// A folder's name has no extension to drop: "Dr. Jekyll" stays whole.
+wxString KestromArchive::GetName() const {
+  const bool package = m_kind == ARCHIVE_DISC_PACKAGE || m_kind == ARCHIVE_FILE_PACKAGE || m_kind == ARCHIVE_COLLECTION;
+  if (package && m_fs && fs_handle_class(m_fs) == &fs_host_class) {
+    wxString folder = m_location;
+    while (folder.size() > 1 && (folder.Last() == '/' || folder.Last() == '\\')) folder.RemoveLast();
+    return ArchiveFileName(folder);
+  }
+  return BaseName(m_location);
+}
 
 bool KestromArchive::IsGzip() const { return m_fs && fs_handle_class(m_fs) == &fs_gzip_class; }
 

@@ -82,7 +82,7 @@ class KestromArchive {
   // The path given to Open and the file system it lies in (null: the library's root).
   const wxString &GetLocation() const { return m_location; }
   FS_HANDLE *GetParent() const { return m_parent; }
-  // The location's file name without its folder and extension.
+  // The location's file name without its folder and extension (a folder keeps its whole name).
   wxString GetName() const;
   // True when the package is one gzip-compressed file.
   bool IsGzip() const;

@@ -26,6 +26,7 @@
 #include "platform/wx/registry_config.h"
 #include "res/resources.h"
 #include "resource_password.h"
+#include "src/resource.h"
 #include "src/string_table.h"
 
 namespace {
@@ -245,7 +246,7 @@ bool KestromModule::OnInit_Done() {
   config->SetPath("/Settings");
   wxString stored_temp;
   if (config->Read("TempFolder", &stored_temp) && wxFileName::DirExists(stored_temp) && m_fs_lib &&
-      fs_lib_set_temp_folder(m_fs_lib, stored_temp.wc_str())) {
+      fs_lib_set_temp_folder(m_fs_lib, stored_temp.wc_str()) == 0) {
     m_scratch_folder = stored_temp;
   }
   config->SetPath("/");
@@ -352,18 +353,5 @@ void KestromModule::OnExit_Done() {
 
 std::unique_ptr<wxInputStream> KestromModule::OpenResourceArchiveFile(const wxString &name) {
   if (!m_resource_fs || !m_fs_lib) return nullptr;
-  // The password is set only for the duration of this read.
-  const wchar_t *previous = fs_lib_default_password(m_fs_lib);
-  std::wstring restore = previous ? previous : L"";
-  fs_lib_set_default_password(m_fs_lib, wxString(KESTROM_RESOURCE_PASSWORD).wc_str());
-  FS_FILE *file = fs_open_file(m_resource_fs, name.wc_str(), 5, nullptr);
-  wxMemoryOutputStream bytes;
-  bool ok = file != nullptr;
-  char chunk[16384];
-  size_t got;
-  while (ok && (got = fs_file_read(file, chunk, sizeof chunk)) > 0) bytes.Write(chunk, got);
-  if (file) ok = fs_file_error(file) == 0 && fs_file_close(file) == 0 && ok;
-  fs_lib_set_default_password(m_fs_lib, restore.empty() ? nullptr : restore.c_str());
-  if (!ok) return nullptr;
-  return std::make_unique<wxMemoryInputStream>(bytes);  // copies the bytes
+  return ReadArchiveEntry(m_fs_lib, m_resource_fs, name, wxString(KESTROM_RESOURCE_PASSWORD).wc_str());
 }

@@ -8,6 +8,7 @@
 #include <wx/mstream.h>
 #include <wx/xrc/xmlres.h>
 
+#include "fs/wx/fs_file.h"
 #include "platform/host_paths.h"
 #include "res/resources.h"
 
@@ -67,4 +68,22 @@ bool Resource::LoadPng(wxBitmap *picture, const wxString &name) const {
   }
   *picture = wxBitmap(image);
   return true;
+}
+
+std::unique_ptr<wxInputStream> ReadArchiveEntry(FS_LIB *lib, FS_HANDLE *archive, const wxString &name,
+                                                const wchar_t *password) {
+  if (!lib || !archive) return nullptr;
+  const wchar_t *previous = fs_lib_default_password(lib);
+  const std::wstring restore = previous ? previous : L"";
+  fs_lib_set_default_password(lib, password);
+  CFSFile file;
+  wxMemoryBuffer bytes;
+  bool ok = file.Open(archive, name, FS_MODE_READ_EXISTING) && file.ReadAll(&bytes);
+  if (!ok) wxLogDebug("%s: %s", name, file.GetLastErrorText());
+  ok = file.Close() && ok;
+  fs_lib_set_default_password(lib, restore.empty() ? nullptr : restore.c_str());
+  if (!ok) return nullptr;
+  wxMemoryOutputStream copy;
+  copy.Write(bytes.GetData(), bytes.GetDataLen());
+  return std::make_unique<wxMemoryInputStream>(copy);  // copies the bytes
 }

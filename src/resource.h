@@ -5,7 +5,10 @@
 
 #include <wx/bitmap.h>
 #include <wx/file.h>
+#include <wx/stream.h>
 #include <wx/string.h>
+
+#include "fs/fs.h"
 
 class Resource {
  public:
@@ -26,6 +29,12 @@ class Resource {
   wxString m_path;
   wxFile m_file;  // kept open while the program runs
 };
+
+// The bytes of one entry of an archive file system, read with the library's zip password set to password for
+// the read only; null when the entry is missing or cannot be read whole. The entry is always closed again, so
+// a failed read leaves the archive ready for the next one.
+std::unique_ptr<wxInputStream> ReadArchiveEntry(FS_LIB *lib, FS_HANDLE *archive, const wxString &name,
+                                                const wchar_t *password);
 
 // The running program's Resource object (null outside the program).
 Resource *GetResource();

@@ -1,7 +1,10 @@
 // Helpers shared by the tests: reference files beside the checkout and scratch folders.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -23,5 +26,11 @@ class ScratchFolder {
 
 std::string ReadWholeFile(const std::string &path);
 bool WriteWholeFile(const std::string &path, const std::string &content);
+
+// Runs body in a child process whose files cannot grow past limit bytes (writes beyond it fail with EFBIG,
+// as on a full disc or quota): the child's exit status is body's result, or -1 when it did not exit.
+int RunWithFileSizeLimit(size_t limit, const std::function<int()> &body);
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> FolderNames(const std::string &path);
 
 }  // namespace test_support

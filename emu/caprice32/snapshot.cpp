@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "emu/caprice32/fdc.h"
@@ -375,14 +376,16 @@ int snapshot_save(const CpcMachine *machine, const Fdc *fdc, const SoundChip *so
   snapshot_capture(machine, fdc, sound, &state);
   uint8_t header[kSnapshotHeaderSize];
   snapshot_encode(&state, header);
-  FILE *file = fopen(path, "wb");
+  // Written beside the target and renamed over it only when whole: a full disc keeps an earlier snapshot.
+  const std::string temporary = std::string(path) + ".partial";
+  FILE *file = fopen(temporary.c_str(), "wb");
   if (!file) return SNAPSHOT_SAVE_FAILED;
   const size_t ram_bytes = size_t(machine->memory.ram_size) * 1024;
   bool written = fwrite(header, 1, sizeof header, file) == sizeof header &&
                  fwrite(machine->memory.ram, 1, ram_bytes, file) == ram_bytes;
   if (fclose(file) != 0) written = false;
-  if (!written) {
-    remove(path);
+  if (!written || rename(temporary.c_str(), path) != 0) {
+    remove(temporary.c_str());
     return SNAPSHOT_SAVE_FAILED;
   }
   return SNAPSHOT_OK;

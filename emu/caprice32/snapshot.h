@@ -72,8 +72,8 @@ void snapshot_capture(const CpcMachine *machine, const Fdc *fdc, const SoundChip
 // Loads a snapshot file into the machine: SNAPSHOT_OK or a SnapshotResult, with the reason reported through the
 // machine's reporter. After a failure from the memory image on, the machine has been reset.
 int snapshot_load(CpcMachine *machine, Fdc *fdc, SoundChip *sound, const char *path);
-// Saves the machine as a version 3 snapshot with its whole RAM: SNAPSHOT_OK or SNAPSHOT_SAVE_FAILED (no file is
-// left behind).
+// Saves the machine as a version 3 snapshot with its whole RAM: SNAPSHOT_OK or SNAPSHOT_SAVE_FAILED, when
+// the file cannot be written whole, with an earlier file of that name left as it was.
 int snapshot_save(const CpcMachine *machine, const Fdc *fdc, const SoundChip *sound, const char *path);
 
 // The reason for a result code in the user's words, such as "is not a snapshot".

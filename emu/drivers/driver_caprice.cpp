@@ -50,7 +50,8 @@ int SetPath(EmulatorInstance *instance, const wchar_t *path) {
   data.profile_path = JoinPath(folder, L"cap32.cfg");
   if (data.registry) return 1;
   data.store = IniFile::Open(ProfilePathUtf8(data), "rom", true);
-  if (data.store) WriteDefaults(*data.store, folder);
+  // The defaults belong to an installed program: none are written beside an executable that is not there.
+  if (data.store && FileExists(data.path)) WriteDefaults(*data.store, folder);
   return 1;
 }
 
@@ -129,7 +130,9 @@ int SetRom(EmulatorInstance *instance, int slot, const wchar_t *path) {
   std::wstring rom = path, folder;
   std::wstring stored = rom;
   if (!rom.empty() && rom[0] != L'<') {
-    if (!RomFolder(instance, &folder) || !InstallRomFile(rom, folder)) return 0;
+    if (!RomFolder(instance, &folder)) return SetError(instance, EMU_ERROR_FILE, L"Caprice32 has no ROM folder");
+    if (!InstallRomFile(rom, folder))
+      return SetError(instance, EMU_ERROR_FILE, L"cannot copy " + QuotedPath(rom) + L" into the ROM folder " + QuotedPath(folder));
     stored = FileNameOf(rom);
   }
   return store->SetText(SlotKey(slot), ToUtf8(stored));

@@ -91,16 +91,59 @@ std::wstring RunFile(const DriverData &data, int argc, const wchar_t *const *arg
 EmuRunResult RunExternal(EmulatorInstance *instance, void *parent, int argc, const wchar_t *const *argv) {
   EmuCommand command;
   if (!DescribeRun(instance, argc, argv, &command)) return 0;
-  return Launch(command, instance->data->show_cmdline, parent);
+  std::string reason;
+  EmuRunResult process = Launch(command, instance->data->show_cmdline, parent, &reason);
+  if (!process) SetError(instance, EMU_ERROR_START, L"cannot start " + QuotedPath(command.file) + L": " + FromUtf8(reason));
+  return process;
 }
 
-bool DescribeRun(const EmulatorInstance *instance, int argc, const wchar_t *const *argv, EmuCommand *out) {
-  if (!instance || !out || !instance->data->build) return false;
-  if (argc < 0 || (argc > 0 && !argv)) return false;
+bool DescribeRun(EmulatorInstance *instance, int argc, const wchar_t *const *argv, EmuCommand *out) {
+  if (!instance || !out) return false;
+  if (!instance->data->build)
+    return SetError(instance, EMU_ERROR_NOT_SUPPORTED, std::wstring(instance->driver->display_name) + L" runs inside the program");
+  if (argc < 0 || (argc > 0 && !argv)) return SetError(instance, EMU_ERROR_BAD_ARGUMENT, L"no arguments");
   for (int i = 0; i < argc; ++i)
-    if (!argv[i]) return false;
+    if (!argv[i]) return SetError(instance, EMU_ERROR_BAD_ARGUMENT, L"an argument is missing");
+  if (!CheckExecutable(instance)) return false;
   *out = EmuCommand();
-  return instance->data->build(*instance->data, argc, argv, out);
+  if (instance->data->build(*instance->data, argc, argv, out)) return true;
+  return SetError(instance, EMU_ERROR_BAD_ARGUMENT, L"no command line for " + std::wstring(instance->driver->display_name));
+}
+
+int SetError(EmulatorInstance *instance, int code, const std::wstring &text) {
+  if (!instance || !instance->data) return 0;
+  instance->data->error = code;
+  instance->data->error_text = text;
+  return 0;
+}
+
+void ClearError(EmulatorInstance *instance) {
+  if (!instance || !instance->data) return;
+  DriverData &data = *instance->data;
+  data.error = EMU_OK;
+  data.error_text.clear();
+  data.settings_error.clear();
+  if (data.store) data.store->ClearError();
+}
+
+int CheckExecutable(EmulatorInstance *instance) {
+  const DriverData &data = *instance->data;
+  if (data.path_is_folder || FileExists(data.path)) return 1;
+  std::wstring text = data.path.empty() ? std::wstring(instance->driver->display_name) + L" has no executable path"
+                                        : L"the executable " + QuotedPath(data.path) + L" of " +
+                                              instance->driver->display_name + L" does not exist";
+  return SetError(instance, EMU_ERROR_NO_EXECUTABLE, text);
+}
+
+int ExplainFailure(EmulatorInstance *instance, int code, const std::wstring &what) {
+  if (!instance || !instance->data || instance->data->error != EMU_OK) return 0;
+  const DriverData &data = *instance->data;
+  std::string settings = data.settings_error;
+  if (settings.empty() && data.store) settings = data.store->LastError();
+  if (settings.empty()) return SetError(instance, code, what);
+  // A settings file beside the executable cannot be written when the executable's folder is missing.
+  if (!CheckExecutable(instance)) return 0;
+  return SetError(instance, EMU_ERROR_SETTINGS_FILE, what + L": " + FromUtf8(settings));
 }
 
 bool ReadStoreText(ProfileStore &store, const std::string &section, const std::string &key, std::string *out) {
@@ -145,8 +188,12 @@ bool ReadProfileInteger(const DriverData &data, const char *section, const char 
   return true;
 }
 
-bool WriteProfileKey(const DriverData &data, const char *section, const char *key, const std::string &value) {
-  return !data.profile_path.empty() && WriteProfileString(ProfilePathUtf8(data), section, key, value);
+bool WriteProfileKey(DriverData &data, const char *section, const char *key, const std::string &value) {
+  if (data.profile_path.empty()) {
+    data.settings_error = "the emulator has no settings file";
+    return false;
+  }
+  return WriteProfileString(ProfilePathUtf8(data), section, key, value, &data.settings_error);
 }
 
 }  // namespace emu

@@ -36,7 +36,22 @@ struct DriverData {
   std::unique_ptr<ProfileStore> store;    // INI file object or registry store
   bool path_is_folder = false;            // SetPath takes a folder (engine inside the program)
   bool registry = false;                  // settings live in the registry store: no file, no defaults
+  std::string settings_error;             // why the last write of the settings file failed
+
+  // The last failure
+  int error = EMU_OK;
+  std::wstring error_text;
 };
+
+// Records a failure in the instance. Returns 0, for "return SetError(...)" in operations.
+int SetError(EmulatorInstance *instance, int code, const std::wstring &text);
+// Clears the instance's error state and the settings store's, before an operation.
+void ClearError(EmulatorInstance *instance);
+// After a failed operation that recorded no reason: the settings file's failure (or the missing executable
+// behind it), else `what` as a general reason of the given code. Returns 0.
+int ExplainFailure(EmulatorInstance *instance, int code, const std::wstring &what);
+// For a separate program: 1 when its executable exists; otherwise 0 with EMU_ERROR_NO_EXECUTABLE recorded.
+int CheckExecutable(EmulatorInstance *instance);
 
 // Allocates an instance with default data; when a path is given, runs the driver's SetPath (or stores
 // the path when it has none). Null when the path is refused.
@@ -94,7 +109,7 @@ int StorePathWithIniFile(EmulatorInstance *instance, const wchar_t *path, const 
 // fails). Writing fails when the driver has no settings file.
 bool ReadProfileKey(const DriverData &data, const char *section, const char *key, std::string *value);
 bool ReadProfileInteger(const DriverData &data, const char *section, const char *key, int *value);
-bool WriteProfileKey(const DriverData &data, const char *section, const char *key, const std::string &value);
+bool WriteProfileKey(DriverData &data, const char *section, const char *key, const std::string &value);
 
 }  // namespace emu
 

@@ -97,6 +97,8 @@ bool EndsWithNoCase(const std::wstring &text, const std::wstring &suffix) {
   return text.size() >= suffix.size() && SameNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+std::wstring QuotedPath(const std::wstring &path) { return L"'" + path + L"'"; }
+
 bool FileExists(const std::wstring &path) {
   struct stat info;
   return !path.empty() && stat(ToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -30,6 +30,9 @@ bool SameNoCase(const std::wstring &a, const std::wstring &b);
 bool SameNoCase(const std::string &a, const std::string &b);
 bool EndsWithNoCase(const std::wstring &text, const std::wstring &suffix);
 
+// "'path'" for messages.
+std::wstring QuotedPath(const std::wstring &path);
+
 bool FileExists(const std::wstring &path);
 bool FolderExists(const std::wstring &path);
 // Copies a file, replacing the target; false when anything fails (the target is then left as it was).

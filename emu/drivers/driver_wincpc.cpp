@@ -70,7 +70,7 @@ int GetSetting(EmulatorInstance *instance, int kind, int *value) {
 int SetSetting(EmulatorInstance *instance, int kind, int value) {
   int common = SetCommandLineSetting(instance, kind, value);
   if (common >= 0) return common;
-  const DriverData &data = *instance->data;
+  DriverData &data = *instance->data;
   if (kind == SETTING_FULLSCREEN) return WriteProfileKey(data, "Emulation", "Fullscreen", std::to_string(value));
   if (kind != SETTING_MODEL || value < 0 || value > 2) return 0;
   return WriteProfileKey(data, "ROMS", "Lower", kLowerRoms[value]) &&

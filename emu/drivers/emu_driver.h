@@ -6,6 +6,9 @@
 //
 // Text: wide text is wchar_t (std::wstring in C++ callers). Paths hold at most EMU_MAX_PATH characters;
 // longer ones are refused, never cut. Results are nonzero for success unless stated; nothing here throws.
+//
+// Errors: an operation that fails leaves a code and an English text naming the cause in the instance, set in
+// one place; EmuLastError and EmuLastErrorText read them. Every operation starts with a clear state.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +23,17 @@ enum : unsigned {
   EMU_COLORSCHEME = 0x04,  // offers a colour-scheme choice
   EMU_INTERNAL = 0x08,     // an engine inside the program
   EMU_SNAPSHOT = 0x10,     // can start from a memory snapshot
+};
+
+// Error codes of EmuLastError.
+enum {
+  EMU_OK = 0,
+  EMU_ERROR_NOT_SUPPORTED = 1,   // the driver has no such operation, drive, slot, kind or setting
+  EMU_ERROR_BAD_ARGUMENT = 2,    // a path longer than EMU_MAX_PATH, a value out of range
+  EMU_ERROR_NO_EXECUTABLE = 3,   // the emulator's executable is not where its path says
+  EMU_ERROR_SETTINGS_FILE = 4,   // the emulator's settings file cannot be written
+  EMU_ERROR_START = 5,           // the program could not be started
+  EMU_ERROR_FILE = 6,            // a file the operation needs (a ROM, a folder) is missing or cannot be copied
 };
 
 // Where the emulator keeps its own settings.
@@ -105,6 +119,14 @@ int EmuSetSetting(EmulatorInstance *instance, int kind, int value);
 int EmuSetText(EmulatorInstance *instance, int kind, const wchar_t *text);
 // Frees the instance and sets *instance to null; does nothing for a null pointer.
 void EmuDestroy(EmulatorInstance **instance);
+
+// 1 when the instance's program is where its path says (always for engines inside the program); otherwise 0
+// with EMU_ERROR_NO_EXECUTABLE and the path in the error text. Run and DescribeRun check this too.
+int EmuCheckExecutable(EmulatorInstance *instance);
+
+// The last failure of an operation on the instance: code (EMU_OK when none) and text ("" when none).
+int EmuLastError(const EmulatorInstance *instance);
+const wchar_t *EmuLastErrorText(const EmulatorInstance *instance);
 
 // Waits until a process started by Run ends. Returns its exit status, or -1 when it cannot be waited for.
 int EmuWaitProcess(EmuRunResult process);

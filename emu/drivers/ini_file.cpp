@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,12 +36,23 @@ struct Line {
 
 enum class ReadResult { Ok, Missing, Failed };
 
-ReadResult ReadFile(const std::string &path, std::string *content) {
+// Sets *error (when given) to "what: the system's reason"; returns false.
+bool Failed(std::string *error, const std::string &what, int error_number) {
+  if (error) *error = what + ": " + strerror(error_number);
+  return false;
+}
+
+ReadResult ReadFile(const std::string &path, std::string *content, std::string *error = nullptr) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+    Failed(error, "cannot read '" + path + "'", errno);
+    return ReadResult::Failed;
+  }
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
     close(fd);
+    if (error) *error = "'" + path + "' is not a settings file";
     return ReadResult::Failed;
   }
   content->clear();
@@ -49,6 +61,7 @@ ReadResult ReadFile(const std::string &path, std::string *content) {
     ssize_t got = read(fd, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 || content->size() > static_cast<size_t>(kMaxFileSize)) {
+      if (got < 0) Failed(error, "cannot read '" + path + "'", errno);
       close(fd);
       return ReadResult::Failed;
     }
@@ -155,18 +168,26 @@ bool WriteWhole(int fd, const std::string &content) {
   return true;
 }
 
-bool ReplaceFile(const std::string &path, const std::string &content) {
+bool ReplaceFile(const std::string &path, const std::string &content, std::string *error) {
   std::string temporary = IniTemporaryPath(path);
   struct stat old_info;
   mode_t mode = stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : 0644;
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return false;
+  if (fd < 0) return Failed(error, "cannot write '" + path + "'", errno);
   bool ok = WriteWhole(fd, content) && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
+  int error_number = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
   if (ok && g_before_rename) g_before_rename(temporary);
-  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error_number = errno;
+  }
+  if (ok) return true;
   unlink(temporary.c_str());
-  return false;
+  return Failed(error, "cannot write '" + path + "'", error_number ? error_number : EIO);
 }
 
 // Read-only for everyone, as the file's attribute says, or not writable by this user.
@@ -197,19 +218,21 @@ bool IniRead(const std::string &path, const std::string &section, const std::str
 }
 
 bool IniWrite(const std::string &path, const std::string &section, const std::string &key,
-              const std::string &value, IniSyntax syntax) {
+              const std::string &value, IniSyntax syntax, std::string *error) {
   // A name with a line break or "=" would write a line that reads back as something else.
-  if (key.empty() || key.find_first_of("=\r\n") != std::string::npos) return false;
-  if (section.find_first_of("]\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+  if (key.empty() || key.find_first_of("=\r\n") != std::string::npos ||
+      section.find_first_of("]\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
+    if (error) *error = "'" + key + "' cannot be written as one line of a settings file";
     return false;
+  }
   std::string content;
-  ReadResult read = ReadFile(path, &content);
+  ReadResult read = ReadFile(path, &content, error);
   if (read == ReadResult::Failed) return false;
   // A read-only settings file stays as it is, although its folder would allow replacing it.
-  if (read == ReadResult::Ok && IsReadOnly(path)) return false;
+  if (read == ReadResult::Ok && IsReadOnly(path)) return Failed(error, "cannot write '" + path + "'", EACCES);
   const std::string section_line = "[" + section + "]";
   const std::string key_line = key + "=" + value;
-  if (read == ReadResult::Missing) return ReplaceFile(path, section_line + "\r\n" + key_line + "\r\n");
+  if (read == ReadResult::Missing) return ReplaceFile(path, section_line + "\r\n" + key_line + "\r\n", error);
 
   std::vector<Line> lines = SplitLines(content);
   Location where = Locate(lines, section, key, syntax);
@@ -228,7 +251,7 @@ bool IniWrite(const std::string &path, const std::string &section, const std::st
   std::string rewritten;
   rewritten.reserve(content.size() + key_line.size() + section_line.size() + 8);
   for (const Line &line : lines) rewritten += line.text + line.ending;
-  return ReplaceFile(path, rewritten);
+  return ReplaceFile(path, rewritten, error);
 }
 
 std::string ProfileString(const std::string &path, const std::string &section, const std::string &key,
@@ -238,8 +261,8 @@ std::string ProfileString(const std::string &path, const std::string &section, c
 }
 
 bool WriteProfileString(const std::string &path, const std::string &section, const std::string &key,
-                        const std::string &value) {
-  return IniWrite(path, section, key, value, IniSyntax::Lenient);
+                        const std::string &value, std::string *error) {
+  return IniWrite(path, section, key, value, IniSyntax::Lenient, error);
 }
 
 std::unique_ptr<IniFile> IniFile::Open(const std::string &path, const std::string &section, bool write_defaults) {
@@ -261,7 +284,8 @@ size_t IniFile::GetText(const std::string &key, std::string *out, const std::str
 }
 
 bool IniFile::SetText(const std::string &key, const std::string &value) {
-  return IniWrite(m_path, m_section, key, value, IniSyntax::Strict);
+  m_error.clear();
+  return IniWrite(m_path, m_section, key, value, IniSyntax::Strict, &m_error);
 }
 
 }  // namespace emu

@@ -33,6 +33,12 @@ class ProfileStore {
   // GetText with the default written as a decimal number, converted to an integer.
   virtual int GetInteger(const std::string &key, int fallback);
   virtual bool SetInteger(const std::string &key, int value);
+  // Why the last write failed; "" after one that succeeded.
+  const std::string &LastError() const { return m_error; }
+  void ClearError() { m_error.clear(); }
+
+ protected:
+  std::string m_error;
 };
 
 class IniFile : public ProfileStore {
@@ -59,17 +65,18 @@ enum class IniSyntax { Strict, Lenient };
 
 // One key of one section. IniRead fails when the file, the section or the key is missing, or the file
 // cannot be read. IniWrite replaces the key's line or adds it at the end of its section; a missing
-// section is appended after an empty line; a missing file is created with the section and the key.
+// section is appended after an empty line; a missing file is created with the section and the key. When it
+// fails, *error (when given) says why and the file is as it was.
 bool IniRead(const std::string &path, const std::string &section, const std::string &key, IniSyntax syntax,
              std::string *value);
 bool IniWrite(const std::string &path, const std::string &section, const std::string &key,
-              const std::string &value, IniSyntax syntax);
+              const std::string &value, IniSyntax syntax, std::string *error = nullptr);
 
 // The private-profile helper: the lenient reading, the default when the key cannot be read.
 std::string ProfileString(const std::string &path, const std::string &section, const std::string &key,
                           const std::string &fallback);
 bool WriteProfileString(const std::string &path, const std::string &section, const std::string &key,
-                        const std::string &value);
+                        const std::string &value, std::string *error = nullptr);
 
 // The temporary file IniWrite writes before renaming it over `path`.
 std::string IniTemporaryPath(const std::string &path);

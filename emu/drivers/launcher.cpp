@@ -1,6 +1,7 @@
 #include "emu/drivers/launcher.h"
 
 #include <cerrno>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -136,24 +137,28 @@ SpawnPlan PlanSpawn(const EmuCommand &command) {
   return plan;
 }
 
-EmuRunResult Launch(const EmuCommand &command, bool show_command_line, void *parent) {
-  if (command.file.empty()) return 0;
+static EmuRunResult NotStarted(std::string *reason, const std::string &text) {
+  if (reason) *reason = text;
+  return 0;
+}
+
+EmuRunResult Launch(const EmuCommand &command, bool show_command_line, void *parent, std::string *reason) {
+  if (command.file.empty()) return NotStarted(reason, "no program to start");
   if (show_command_line && g_viewer) g_viewer(parent, command.file, command.parameters);
   SpawnPlan plan = PlanSpawn(command);
-  if (plan.argv[0].empty()) return 0;
+  if (plan.argv[0].empty()) return NotStarted(reason, "no program to start");
   std::vector<char *> argv;
   for (std::string &argument : plan.argv) argv.push_back(argument.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return 0;
-  if (!plan.folder.empty() && posix_spawn_file_actions_addchdir_np(&actions, plan.folder.c_str()) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return 0;
-  }
+  int result = posix_spawn_file_actions_init(&actions);
+  if (result != 0) return NotStarted(reason, strerror(result));
+  if (!plan.folder.empty()) result = posix_spawn_file_actions_addchdir_np(&actions, plan.folder.c_str());
   pid_t pid = 0;
-  int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  if (result == 0) result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  return result == 0 ? static_cast<EmuRunResult>(pid) : 0;
+  if (result != 0) return NotStarted(reason, plan.argv[0] + ": " + strerror(result));
+  return static_cast<EmuRunResult>(pid);
 }
 
 }  // namespace emu

@@ -61,14 +61,16 @@ SpawnPlan PlanSpawn(const EmuCommand &command);
 typedef void (*CommandLineViewer)(void *parent, const std::wstring &caption, const std::wstring &text);
 void SetCommandLineViewer(CommandLineViewer viewer);
 
-// The launch step: show the command line when asked, start the program, return its process id or 0.
-EmuRunResult Launch(const EmuCommand &command, bool show_command_line, void *parent);
+// The launch step: show the command line when asked, start the program, return its process id, or 0 with
+// the reason in *reason (when given).
+EmuRunResult Launch(const EmuCommand &command, bool show_command_line, void *parent, std::string *reason = nullptr);
 
 }  // namespace emu
 
 namespace emu {
 
-// What the instance's Run would start, without starting it; false for engines inside the program.
-bool DescribeRun(const EmulatorInstance *instance, int argc, const wchar_t *const *argv, EmuCommand *out);
+// What the instance's Run would start, without starting it. False for engines inside the program and for a
+// missing executable, with the reason in the instance (EmuLastErrorText).
+bool DescribeRun(EmulatorInstance *instance, int argc, const wchar_t *const *argv, EmuCommand *out);
 
 }  // namespace emu

@@ -9,6 +9,7 @@ bool CFileSystem::Open(FS_LIB *lib, const FS_CLASS *cls, const wxString &path, F
                        const FS_OPTIONS *options) {
   Close();
   m_fs = fs_open(lib, cls, parent, path.wc_str(), mode, options);
+  if (!m_fs) m_error = fs_last_error_text(parent ? parent : fs_lib_root(lib));
   return m_fs != nullptr;
 }
 
@@ -16,8 +17,11 @@ bool CFileSystem::Mount(const FS_CLASS *cls, CFSFile &file, const FS_OPTIONS *op
   Close();
   if (!file.IsOpen()) return false;
   m_fs = fs_mount(cls, file.GetHandle(), options);
+  if (!m_fs) m_error = fs_file_last_error_text(file.GetHandle());
   return m_fs != nullptr;
 }
+
+wxString CFileSystem::GetLastErrorText() const { return m_fs ? wxString(fs_last_error_text(m_fs)) : m_error; }
 
 void CFileSystem::Attach(FS_HANDLE *fs) {
   Close();
@@ -30,10 +34,18 @@ FS_HANDLE *CFileSystem::Detach() {
   return fs;
 }
 
+// A failed write-back leaves its reason in the file system that held this one, or the library's root.
 bool CFileSystem::Close() {
-  fs_release(m_fs);
+  m_error.clear();
+  if (!m_fs) return true;
+  FS_HANDLE *heir = fs_handle_parent(m_fs) ? fs_handle_parent(m_fs) : fs_lib_root(fs_handle_lib(m_fs));
+  if (heir == m_fs) heir = nullptr;
+  fs_addref(heir);  // it outlives the release, so its reason can be read
+  const bool closed = fs_release(m_fs) >= 0;
   m_fs = nullptr;
-  return true;
+  if (!closed && heir) m_error = fs_last_error_text(heir);
+  fs_release(heir);
+  return closed;
 }
 
 wxString CFileSystem::GetPath() const { return m_fs ? wxString(fs_handle_path(m_fs)) : wxString(); }

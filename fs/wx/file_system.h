@@ -28,6 +28,8 @@ class CFileSystem : public OpenCloseClass {
   bool IsOpen() const override { return m_fs != nullptr; }
 
   FS_HANDLE *GetHandle() const { return m_fs; }
+  // Why the last operation failed ("" when nothing failed). After a failed Open, the parent's reason.
+  wxString GetLastErrorText() const;
   wxString GetPath() const;
   // The chain of paths from the outermost file system, joined with separator (0: "!").
   wxString GetFullPath(wxChar separator = 0) const;
@@ -41,6 +43,7 @@ class CFileSystem : public OpenCloseClass {
 
  private:
   FS_HANDLE *m_fs = nullptr;
+  wxString m_error;  // the reason of a failed open or close, when no handle is left to keep it
 };
 
 class CFileSystem_wx : public wxObject, public CFileSystem {

@@ -9,6 +9,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CFSFile_wx, wxObject);
 bool CFSFile::Open(FS_HANDLE *fs, const wxString &path, int mode, const FS_FIND *apply_on_close) {
   Close();
   m_file = fs_open_file(fs, path.wc_str(), mode, apply_on_close);
+  if (!m_file) m_error = fs_last_error_text(fs);
   return m_file != nullptr;
 }
 
@@ -27,9 +28,15 @@ FS_FILE *CFSFile::Detach() {
   return file;
 }
 
+// A failed close leaves its reason in the file's file system.
 bool CFSFile::Close() {
-  bool closed = !m_file || fs_file_close(m_file) == 0;
+  m_error.clear();
+  if (!m_file) return true;
+  FS_HANDLE *fs = fs_addref(fs_file_handle(m_file));
+  const bool closed = fs_file_close(m_file) == 0;
   m_file = nullptr;
+  if (!closed) m_error = fs_last_error_text(fs);
+  fs_release(fs);
   return closed;
 }
 

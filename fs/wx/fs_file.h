@@ -34,11 +34,14 @@ class CFSFile : public OpenCloseClass {
   bool Eof() const { return fs_file_eof(m_file) == 1; }
   bool Error() const { return fs_file_error(m_file) != 0; }
   wxString GetName() const { return m_file ? wxString(fs_file_name(m_file)) : wxString(); }
+  // Why the last operation on the file failed ("" when nothing failed).
+  wxString GetLastErrorText() const { return m_file ? wxString(fs_file_last_error_text(m_file)) : m_error; }
   // Reads the whole file from its start; false when it cannot be read whole.
   bool ReadAll(wxMemoryBuffer *content);
 
  private:
   FS_FILE *m_file = nullptr;
+  wxString m_error;  // the reason of a failed open or close
 };
 
 class CFSFile_wx : public wxObject, public CFSFile {

@@ -63,19 +63,20 @@ TEST(BasicToolTest, FailuresSayWhatAndWriteNothing) {
   ASSERT_TRUE(test_support::WriteWholeFile(folder.File("direct.bas"), "10 PRINT 1\nPRINT 2\n"));
   const struct {
     std::string arguments, message;
+    int status;  // 1 a failure, 2 a command line that cannot be used
   } cases[] = {
-      {"list " + folder.File("missing.bas"), "cannot open"},
-      {"list '" + test_support::SharedFile("testdata/media/dsk/romdump.dsk") + ":NONE.BAS'", "no file 'NONE.BAS'"},
-      {"list " + folder.File("direct.bas"), "Direct command found in text line 2"},
-      {"run " + folder.File("direct.bas"), "Direct command found in text line 2"},
-      {"tokenize " + folder.File("direct.bas") + " " + folder.File("out.bas"), "Direct command found"},
-      {"tokenize '" + kRomDump + "' " + folder.File("no/such/folder.bas"), "cannot write"},
-      {"frobnicate x", "unknown basic command"},
-      {"list", "usage: kestrom-tool basic list FILE"},
+      {"list " + folder.File("missing.bas"), "cannot open", 1},
+      {"list '" + test_support::SharedFile("testdata/media/dsk/romdump.dsk") + ":NONE.BAS'", "no file 'NONE.BAS'", 1},
+      {"list " + folder.File("direct.bas"), "Direct command found in text line 2", 1},
+      {"run " + folder.File("direct.bas"), "Direct command found in text line 2", 1},
+      {"tokenize " + folder.File("direct.bas") + " " + folder.File("out.bas"), "Direct command found", 1},
+      {"tokenize '" + kRomDump + "' " + folder.File("no/such/folder.bas"), "cannot write", 1},
+      {"frobnicate x", "unknown basic command", 2},
+      {"list", "usage: kestrom-tool basic list FILE", 2},
   };
   for (const auto &c : cases) {
     const ToolRun run = Tool(c.arguments);
-    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_EQ(run.status, c.status) << c.arguments;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << ": " << run.output;
   }
   EXPECT_TRUE(test_support::ReadWholeFile(folder.File("out.bas")).empty());

@@ -136,9 +136,9 @@ TEST(CpcEngineTool, BadInputIsRefusedOrReported) {
     std::string err;
     bool boots;
   } cases[] = {
-      {"--model 7", 1, "kestrom-tool: unknown model '7' (464, 664 or 6128)\n", false},
-      {"--frames 0", 1, "kestrom-tool: bad frame count '0'\n", false},
-      {"--slot 16=x.rom", 1, "kestrom-tool: bad slot '16=x.rom' (N=FILE, N from 2 to 15)\n", false},
+      {"--model 7", 2, "kestrom-tool: unknown model '7' (464, 664 or 6128)\n", false},
+      {"--frames 0", 2, "kestrom-tool: bad frame count '0'\n", false},
+      {"--slot 16=x.rom", 2, "kestrom-tool: bad slot '16=x.rom' (N=FILE, N from 2 to 15)\n", false},
       {"--rom-dir " + folder.Path() + " --screenshot " + png, 1,
        "ERROR: The system ROM " + folder.File("cpc6128.rom") + " holds 100 bytes instead of 32768.\n"
        "kestrom-tool: The system ROM " + folder.File("cpc6128.rom") +

@@ -116,17 +116,18 @@ TEST(EngineToolDiscTest, BadDiscsAreRefusedWithOneLine) {
             0);
   const struct {
     const char *arguments, *message;
+    int status;  // 1 a failure, 2 a command line that cannot be used
   } cases[] = {
-      {"--disc-a missing.dsk", "disc 'missing.dsk' cannot be opened"},
-      {"--disc-b text.dsk", "disc 'text.dsk' is not a DSK image"},
-      {"--disc-a broken.zip", "disc 'broken.zip' is not a zip archive"},
-      {"--disc-a notes.zip", "disc 'notes.zip' holds no .dsk image"},
-      {"--disc-a", "--disc-a needs a value"},
-      {"--window --disc-a text.dsk", "disc 'text.dsk' is not a DSK image"},
+      {"--disc-a missing.dsk", "disc 'missing.dsk' cannot be opened", 1},
+      {"--disc-b text.dsk", "disc 'text.dsk' is not a DSK image", 1},
+      {"--disc-a broken.zip", "disc 'broken.zip' is not a zip archive", 1},
+      {"--disc-a notes.zip", "disc 'notes.zip' holds no .dsk image", 1},
+      {"--disc-a", "--disc-a needs a value", 2},
+      {"--window --disc-a text.dsk", "disc 'text.dsk' is not a DSK image", 1},
   };
   for (const auto &test : cases) {
     ToolRun run = Engine(std::string("--frames 2 --screenshot out.png ") + test.arguments, folder);
-    EXPECT_EQ(run.status, 1) << test.arguments;
+    EXPECT_EQ(run.status, test.status) << test.arguments;
     EXPECT_EQ(run.err, std::string("kestrom-tool: ") + test.message + "\n") << test.arguments;
     EXPECT_TRUE(test_support::ReadWholeFile(folder.File("out.png")).empty()) << test.arguments;
   }

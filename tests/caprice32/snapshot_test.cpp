@@ -220,4 +220,19 @@ TEST(SnapshotTest, BadFilesAreRefusedAndTheMachineRunsOn) {
   EXPECT_EQ(target.Save(folder.Path() + "/no/such/folder.sna"), SNAPSHOT_SAVE_FAILED);
 }
 
+// A save that cannot be written whole (a full disc, a quota) fails and keeps the snapshot saved before.
+TEST(SnapshotTest, AFailedSaveKeepsTheEarlierSnapshot) {
+  ScratchFolder folder;
+  FullMachine cpc;
+  const std::string path = folder.File("game.sna");
+  ASSERT_EQ(cpc.Save(path), SNAPSHOT_OK);
+  const std::string earlier = test_support::ReadWholeFile(path);
+  cpc.machine().memory.ram[0x4000] ^= 0xFF;
+  EXPECT_EQ(test_support::RunWithFileSizeLimit(16384, [&] { return cpc.Save(path); }), SNAPSHOT_SAVE_FAILED);
+  EXPECT_TRUE(test_support::ReadWholeFile(path) == earlier);
+  EXPECT_EQ(test_support::FolderNames(folder.Path()), std::vector<std::string>{"game.sna"});
+  ASSERT_EQ(cpc.Save(path), SNAPSHOT_OK);
+  EXPECT_FALSE(test_support::ReadWholeFile(path) == earlier);
+}
+
 }  // namespace

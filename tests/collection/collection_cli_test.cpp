@@ -54,19 +54,25 @@ TEST(CollectionTool, FailuresSayWhyAndWriteNothing) {
   MakeFolders(out);
   WriteTree(scratch.File("many"), {{"file_id.diz", kDiz}});
   for (int i = 0; i < 80; i++) WriteTree(scratch.File("many"), {{"F" + std::to_string(i) + ".DAT", "x"}});
+  WriteTree(scratch.File("big"), {{"file_id.diz", kDiz}, {"A.BIN", std::string(97500, 'a')}, {"B.BIN", std::string(97500, 'b')}});
   struct Case {
     std::string arguments;
     std::string error;
+    int status;  // 1 a failure, 2 a command line that cannot be used
   } cases[] = {
-      {"classify '" + scratch.File("missing") + "'", "not a package or collection"},
-      {"prepare '" + scratch.File("many") + "' '" + out + "'", "cannot prepare"},
-      {"prepare '" + scratch.File("many") + "' '" + scratch.File("nowhere") + "'", "not a folder"},
-      {"frobnicate", "usage"},
+      {"classify '" + scratch.File("missing") + "'", "not a package or collection", 1},
+      {"prepare '" + scratch.File("many") + "' '" + out + "'", "cannot prepare", 1},
+      {"prepare '" + scratch.File("big") + "' '" + out + "'", "do not fit on a data disc", 1},
+      {"prepare '" + scratch.File("many") + "' '" + scratch.File("nowhere") + "'", "not a folder", 1},
+      {"frobnicate", "usage", 2},
+      {"generate '" + out + "' abc", "not 'abc'", 2},
+      {"generate '" + out + "' 5 --packages many", "not 'many'", 2},
+      {"generate '" + out + "' 5 6", "usage", 2},
   };
   for (const Case &test : cases) {
     int status = 0;
     const std::string text = Output(kTool + " collection " + test.arguments, &status, true);
-    EXPECT_NE(status, 0) << test.arguments;
+    EXPECT_EQ(status, test.status) << test.arguments;
     EXPECT_NE(text.find(test.error), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   }
@@ -74,4 +80,22 @@ TEST(CollectionTool, FailuresSayWhyAndWriteNothing) {
   int status = 0;
   EXPECT_NE(Output(kTool + " collection --help", &status).find("prepare PATH [GAME] OUTDIR"), std::string::npos);
   EXPECT_EQ(status, 0);
+}
+
+// Generating never replaces an earlier collection unless asked.
+TEST(CollectionTool, GenerateKeepsAnExistingOutputWithoutForce) {
+  test_support::ScratchFolder scratch;
+  const std::string gen = scratch.File("gen");
+  MakeFolders(gen);
+  int status = 0;
+  Output(kTool + " collection generate '" + gen + "' 3", &status);
+  ASSERT_EQ(status, 0);
+  const auto before = Snapshot(gen);
+  const std::string text = Output(kTool + " collection generate '" + gen + "' 5", &status, true);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(text.find("exists (--force replaces it)"), std::string::npos) << text;
+  EXPECT_TRUE(Snapshot(gen) == before);
+  Output(kTool + " collection generate '" + gen + "' 5 --force", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(Snapshot(gen) == before);
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "collection_test_util.h"
+#include "cpm/dsk_image.h"
 #include "src/collection_generator.h"
 #include "src/game_media.h"
 #include "src/kestrom_file_find.h"
@@ -159,11 +160,53 @@ TEST_F(GameMediaTest, LooseFilesMakeOneDiscOrNothing) {
   EXPECT_EQ(ScratchFiles(), (std::set<std::string>{"loose.dsk"}));
 }
 
+// Loose files between what a data disc holds and the classifier's threshold: refused with a reason that says
+// so. A folder's name keeps its dots.
+TEST_F(GameMediaTest, LooseFilesTooLargeForTheDiscSaySoAndFolderNamesStayWhole) {
+  WriteTree(m_in + "/big", {{"file_id.diz", kDiz}, {"ONE.BIN", std::string(97500, '1')}, {"TWO.BIN", std::string(97500, '2')}});
+  PreparedMedia media;
+  EXPECT_FALSE(Prepare("big", &media));
+  EXPECT_NE(media.error.Find("do not fit on a data disc"), wxNOT_FOUND) << media.error;
+  EXPECT_NE(media.error.Find("196608"), wxNOT_FOUND) << media.error;
+  EXPECT_TRUE(ScratchFiles().empty());
+
+  WriteTree(m_in + "/Dr. Jekyll", {{"file_id.diz", kDiz}, {"GAME.BAS", "10 RUN\r\n"}});
+  WriteTree(m_in + "/Mr. Hyde", {{"file_id.diz", kDiz}, {"disk1/GAME.BAS", "10 RUN\r\n"}});
+  ASSERT_TRUE(Prepare("Dr. Jekyll", &media));
+  EXPECT_EQ(media.drive[0].ToStdString(), Scratch("Dr. Jekyll.dsk"));
+  ASSERT_TRUE(Prepare("Mr. Hyde", &media));
+  EXPECT_EQ(media.drive[0].ToStdString(), Scratch("Mr. Hyde 1.dsk"));
+}
+
+// Disc images copied out are held to the largest image the DSK reader takes, and what they inflate from to the
+// library's inflate limit: a small package cannot fill the scratch folder.
+TEST_F(GameMediaTest, PackagesCannotGrowPastTheLimits) {
+  WriteTree(m_in + "/bomb", {{"file_id.diz", kDiz}, {"a.dsk", DskImage()}, {"b.dsk", std::string(DSK_MAX_IMAGE_SIZE + 1, '\0')}});
+  ASSERT_EQ(fs_test::Run("cd '" + m_in + "/bomb' && zip -q -9 ../bomb.zip file_id.diz a.dsk b.dsk"), 0);
+  WriteTree(m_in + "/bomb", {{"game.dsk", DskImage()}});
+  ASSERT_EQ(fs_test::Run("cd '" + m_in + "/bomb' && zip -q -9 ../small.zip file_id.diz game.dsk"), 0);
+  const struct {
+    const char *package;
+    int64_t inflate_limit;  // set once the package is open
+    const char *reason;
+  } cases[] = {{"bomb.zip", int64_t{1} << 30, "larger than 860416 bytes"}, {"small.zip", 100000, "inflate limit"}};
+  for (const auto &c : cases) {
+    KestromArchive package;
+    ASSERT_TRUE(package.Open(m_library.lib(), wxString::FromUTF8(m_in + "/" + c.package))) << c.package;
+    fs_lib_set_inflate_limit(m_library.lib(), c.inflate_limit);
+    PreparedMedia media;
+    EXPECT_FALSE(PrepareGameMedia(package, wxString::FromUTF8(m_scratch), &media)) << c.package;
+    EXPECT_NE(media.error.Find(c.reason), wxNOT_FOUND) << c.package << ": " << media.error;
+    EXPECT_TRUE(ScratchFiles().empty()) << c.package;
+    fs_lib_set_inflate_limit(m_library.lib(), int64_t{1} << 30);
+  }
+}
+
 TEST_F(GameMediaTest, HostileNamesStayInTheScratchFolder) {
   const std::string dsk = DskImage();
   WriteTree(m_in + "/pack", {{"file_id.diz", kDiz}, {"a.dsk", dsk}});
   const auto outside = Snapshot(m_library.Work(""));
-  const char *names[] = {"../../escape", "a/b\\c", "c:drive", "..", "con\x01trol"};
+  const char *names[] = {"../../escape", "a/b\\c", "c:drive", "..", "con\x01trol", "del\x7F" "ete"};
   for (const char *name : names) {
     PreparedMedia media;
     ASSERT_TRUE(Prepare("pack", &media, name)) << name;
@@ -172,7 +215,7 @@ TEST_F(GameMediaTest, HostileNamesStayInTheScratchFolder) {
     EXPECT_EQ(prepared.find('/', m_scratch.size() + 1), std::string::npos) << prepared;
   }
   EXPECT_EQ(ScratchFiles(), (std::set<std::string>{"_ 1.dsk", ".._.._escape 1.dsk", "a_b_c 1.dsk", "c_drive 1.dsk",
-                                                   "con_trol 1.dsk"}));
+                                                   "con_trol 1.dsk", "del_ete 1.dsk"}));
   // Disc entries whose stored names climb out of the package are never used.
   fs_test::RawEntry diz{"file_id.diz", kDiz}, climbing{"../../up.dsk", dsk};
   ASSERT_TRUE(test_support::WriteWholeFile(m_in + "/climb.zip", fs_test::RawZip({diz, climbing})));

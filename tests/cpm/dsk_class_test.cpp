@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -151,12 +152,18 @@ TEST(DskClass, FilesFoldersAndFiguresOfAFilledImage) {
   fs_release(fs);
 }
 
+// Writes a copy of a reference disc to path; its bytes.
+std::string CopyOfReference(const char *name, const std::string &path) {
+  const std::string bytes = ReadWholeFile(SharedFile(std::string("testdata/media/dsk/") + name));
+  EXPECT_TRUE(WriteWholeFile(path, bytes));
+  return bytes;
+}
+
 TEST(DskClass, OnlyAChangedImageIsRewritten) {
   ScratchFolder folder;
   Lib lib(folder.File("tmp"));
   const std::string path = folder.File("romdump.dsk");
-  const std::string original = ReadWholeFile(SharedFile("testdata/media/dsk/romdump.dsk"));
-  ASSERT_TRUE(WriteWholeFile(path, original));
+  const std::string original = CopyOfReference("romdump.dsk", path);
   FS_HANDLE *fs = OpenImage(lib.lib, path, FS_MODE_UPDATE);
   ASSERT_NE(fs, nullptr);
   EXPECT_EQ(Listing(fs, nullptr), (std::map<std::string, long long>{{"ROMDUMP.BAS", 512}, {"ROMDUMP.BIN", 384}}));
@@ -176,6 +183,25 @@ TEST(DskClass, OnlyAChangedImageIsRewritten) {
   EXPECT_EQ(Read(fs, L"2/ADDED.BIN").substr(0, 20000), Pattern(20000));
   EXPECT_EQ(Read(fs, L"ROMDUMP.BIN"), program);
   fs_release(fs);
+}
+
+// A save that cannot be written whole (a full disc, a quota) leaves the old image and says why.
+TEST(DskClass, AFailedSaveLeavesTheOldImageAndReportsWhy) {
+  ScratchFolder folder;
+  Lib lib(folder.File("tmp"));
+  const std::string path = folder.File("romdump.dsk");
+  const std::string original = CopyOfReference("romdump.dsk", path);
+  for (int mode : {FS_MODE_UPDATE, FS_MODE_CREATE_WRITE}) {
+    const int result = test_support::RunWithFileSizeLimit(16384, [&] {
+      FS_HANDLE *fs = OpenImage(lib.lib, path, mode);
+      if (!fs || !Write(fs, L"ADDED.BIN", Pattern(20000))) return 2;
+      const wchar_t *reason = fs_last_error_text(fs_lib_root(lib.lib));
+      return fs_release(fs) == -1 && wcsstr(reason, L"File too large") ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << mode;
+    EXPECT_TRUE(ReadWholeFile(path) == original) << mode;
+    EXPECT_EQ(test_support::FolderNames(folder.Path()), (std::vector<std::string>{"romdump.dsk", "tmp"})) << mode;
+  }
 }
 
 TEST(DskClass, MountsAnOpenFileReadOnlyWhenTheFileIs) {

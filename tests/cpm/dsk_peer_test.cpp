@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,9 +24,9 @@ using Catalogue = std::map<std::string, long long>;  // "NAME.EXT" or "3/NAME.EX
 
 std::string Quote(const std::string &text) { return "'" + text + "'"; }
 
-// Runs a shell command; gives its exit status and standard output.
-int Shell(const std::string &command, std::string *output = nullptr) {
-  FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
+// Runs a shell command; gives its exit status and standard output (and standard error with `errors`).
+int Shell(const std::string &command, std::string *output = nullptr, bool errors = false) {
+  FILE *pipe = popen((command + (errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (!pipe) return -1;
   std::string text;
   char chunk[4096];
@@ -118,6 +119,67 @@ const FileSpec kFiles[] = {
     {"15/LAST.DAT", 128},
 };
 
+// Replaces the first directory name `from` (11 bytes, padded) of an image file with `to`.
+void RenameOnDisc(const std::string &image, const std::string &from, const std::string &to) {
+  std::string bytes = ReadWholeFile(image);
+  const size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  bytes.replace(at, to.size(), to);
+  ASSERT_TRUE(WriteWholeFile(image, bytes));
+}
+
+// Names read from a disc's directory reach the host through the one cleaning of outside names.
+TEST(DskCommand, NamesFromTheDiscBecomeHostNames) {
+  ScratchFolder folder;
+  const std::string image = folder.File("disc.dsk"), file = folder.File("a.bin");
+  ASSERT_TRUE(WriteWholeFile(file, "data"));
+  ASSERT_EQ(Shell(Tool() + " dsk new " + Quote(image)), 0);
+  ASSERT_EQ(Shell(Tool() + " dsk put " + Quote(image) + " " + Quote(file) + " AXB.BIN"), 0);
+  RenameOnDisc(image, "AXB     BIN", "A\x7F" "B");
+  ASSERT_EQ(Shell(Tool() + " dsk get " + Quote(image) + " --all " + Quote(folder.File("all"))), 0);
+  EXPECT_EQ(test_support::FolderNames(folder.File("all")), std::vector<std::string>{"A_B.BIN"});
+  EXPECT_EQ(ReadWholeFile(folder.File("all/A_B.BIN")).substr(0, 4), "data");
+  ASSERT_EQ(Shell("cd " + Quote(folder.Path()) + " && " + Tool() + " dsk get " + Quote(image) + " 'A\x7F" "B.BIN'"), 0);
+  EXPECT_EQ(ReadWholeFile(folder.File("A_B.BIN")).substr(0, 4), "data");
+}
+
+// A cut image: info and ls say it is damaged, a file whose data is missing is not extracted (and nothing is
+// written for it), the others are.
+TEST(DskCommand, DamagedImagesAreReportedAndMissingDataIsNeverWritten) {
+  ScratchFolder folder;
+  const std::string image = folder.File("disc.dsk");
+  ASSERT_EQ(Shell(Tool() + " dsk new " + Quote(image)), 0);
+  const struct {
+    const char *name;
+    size_t size;
+  } files[] = {{"SMALL.BIN", 100}, {"BLANK.BIN", 100}, {"GAME.BIN", 5000}};  // GAME.BIN reaches track 2
+  for (const auto &file : files) {
+    ASSERT_TRUE(WriteWholeFile(folder.File(file.name), Pattern(file.size, 3)));
+    ASSERT_EQ(Shell(Tool() + " dsk put " + Quote(image) + " " + Quote(folder.File(file.name))), 0);
+  }
+  RenameOnDisc(image, "BLANK   BIN", "           ");  // a name of spaces only: nothing to call it by
+  ASSERT_TRUE(WriteWholeFile(image, ReadWholeFile(image).substr(0, 256 + 4864)));  // only track 0 is left
+
+  std::string output;
+  ASSERT_EQ(Shell(Tool() + " dsk info " + Quote(image), &output), 0);
+  EXPECT_NE(output.find("Integrity:\t"), std::string::npos) << output;
+  EXPECT_NE(output.find("damaged: the image file is cut short, file data lies on missing tracks or sectors"),
+            std::string::npos) << output;
+  ASSERT_EQ(Shell(Tool() + " dsk ls " + Quote(image), &output, true), 0);
+  EXPECT_NE(output.find("GAME.BIN"), std::string::npos) << output;
+  EXPECT_NE(output.find("warning: '" + image + "' is damaged"), std::string::npos) << output;
+
+  EXPECT_EQ(Shell(Tool() + " dsk get " + Quote(image) + " GAME.BIN " + Quote(folder.File("out")), &output, true), 1);
+  EXPECT_NE(output.find("GAME.BIN' has data on tracks or sectors the image does not hold"), std::string::npos) << output;
+  EXPECT_EQ(access(folder.File("out").c_str(), F_OK), -1);
+
+  EXPECT_EQ(Shell(Tool() + " dsk get " + Quote(image) + " --all " + Quote(folder.File("all")), &output, true), 1);
+  EXPECT_EQ(test_support::FolderNames(folder.File("all")), std::vector<std::string>{"SMALL.BIN"});
+  EXPECT_NE(output.find("skipped 'GAME.BIN'"), std::string::npos) << output;
+  EXPECT_NE(output.find("it has no usable name"), std::string::npos) << output;
+  EXPECT_NE(output.find("2 of 3 files could not be extracted"), std::string::npos) << output;
+}
+
 }  // namespace
 
 TEST(DskPeer, ReferenceDiscsMatchCpmtools) {
@@ -202,26 +264,44 @@ TEST(DskCommand, FailuresWriteNothing) {
   struct Case {
     const char *what;
     std::string command;
+    int status;  // 1 a failure, 2 a command line that cannot be used
   } cases[] = {
-      {"a file larger than the disc", "put " + Quote(image) + " " + Quote(big)},
-      {"a missing host file", "put " + Quote(image) + " " + Quote(folder.File("none"))},
-      {"a bad user number", "put " + Quote(image) + " " + Quote(big) + " 16/X"},
-      {"a missing file to remove", "rm " + Quote(image) + " NONE.BIN"},
-      {"a missing file to get", "get " + Quote(image) + " NONE.BIN " + Quote(folder.File("out"))},
-      {"an image that is not one", "ls " + Quote(big)},
-      {"no arguments", "get"},
+      {"a file larger than the disc", "put " + Quote(image) + " " + Quote(big), 1},
+      {"a missing host file", "put " + Quote(image) + " " + Quote(folder.File("none")), 1},
+      {"a bad user number", "put " + Quote(image) + " " + Quote(big) + " 16/X", 1},
+      {"a missing file to remove", "rm " + Quote(image) + " NONE.BIN", 1},
+      {"a missing file to get", "get " + Quote(image) + " NONE.BIN " + Quote(folder.File("out")), 1},
+      {"an image that is not one", "ls " + Quote(big), 1},
+      {"no arguments", "get", 2},
+      {"a number that does not parse", "new " + Quote(image) + " --tracks abc --force", 2},
+      {"a number out of range", "new " + Quote(image) + " --tracks 81 --force", 2},
+      {"an unknown option", "new " + Quote(image) + " --frobnicate --force", 2},
+      {"an unknown action", "frobnicate " + Quote(image), 2},
+      {"too many arguments", "put " + Quote(image) + " " + Quote(big) + " A.BIN B.BIN", 2},
   };
   for (const Case &c : cases) {
-    EXPECT_NE(Shell(Tool() + " dsk " + c.command), 0) << c.what;
+    EXPECT_EQ(Shell(Tool() + " dsk " + c.command), c.status) << c.what;
     EXPECT_TRUE(ReadWholeFile(image) == fresh) << c.what;
   }
+  EXPECT_EQ(Shell(Tool() + " frobnicate"), 2);
   EXPECT_FALSE(std::ifstream(folder.File("out")).good());
 
-  // Adding, removing and the information lines.
+  // Adding, removing and the information lines. A name put in its AMSDOS form is said so; a file of that name
+  // is replaced only with --force.
   const std::string small = folder.File("my_game.basic");
   ASSERT_TRUE(WriteWholeFile(small, "10 PRINT"));
-  ASSERT_EQ(Shell(Tool() + " dsk put " + Quote(image) + " " + Quote(small)), 0);
+  std::string said;
+  ASSERT_EQ(Shell(Tool() + " dsk put " + Quote(image) + " " + Quote(small), &said, true), 0);
+  EXPECT_NE(said.find("'my_game.basic' is stored on the disc as 'MY-GAME.BAS'"), std::string::npos) << said;
   EXPECT_EQ(OurCatalogue(image), (Catalogue{{"MY-GAME.BAS", 128}}));
+  const std::string once = ReadWholeFile(image);
+  ASSERT_TRUE(WriteWholeFile(small, std::string(300, 'x')));
+  ASSERT_EQ(Shell(Tool() + " dsk put " + Quote(image) + " " + Quote(small), &said, true), 1);
+  EXPECT_NE(said.find("'MY-GAME.BAS' is already on"), std::string::npos) << said;
+  EXPECT_TRUE(ReadWholeFile(image) == once);
+  ASSERT_EQ(Shell(Tool() + " dsk put --force " + Quote(image) + " " + Quote(small) + " MY-GAME.BAS", &said, true), 0);
+  EXPECT_EQ(said, "") << "a name already in its disc form needs no word";
+  EXPECT_EQ(OurCatalogue(image), (Catalogue{{"MY-GAME.BAS", 384}}));
   std::string info;
   ASSERT_EQ(Shell(Tool() + " dsk info " + Quote(image), &info), 0);
   EXPECT_NE(info.find("Subtype:\tdsk - ext\nFormat:\tData/40/SS\nCreator:\tTollund\n"), std::string::npos) << info;

@@ -190,6 +190,7 @@ TEST_F(ExternalRun, WindowsProgramsRunThroughTheRunner) {
   std::string program = m_emu_folder + "/cpcemu.exe", record = m_folder.File("record");
   std::string wine = m_folder.File("wine");
   driver_test::WriteStandIn(wine, record);
+  ASSERT_TRUE(test_support::WriteWholeFile(program, "MZ"));  // the runner takes it; a missing one is refused
   emu::SetRunners({wine, "java"});
   EmulatorInstance *instance = EmuCreate(&kCpcemuDriver, FromUtf8(program).c_str());
   EmuSetDrive(instance, 0, Disc().c_str());

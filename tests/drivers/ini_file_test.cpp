@@ -157,4 +157,20 @@ TEST(IniFile, InterruptedWriteLeavesTheOldFileOrTheNewOne) {
   EXPECT_EQ(WriteAndDie(path, "after"), new_content);
 }
 
+// A write that fails (a full disc, a quota) leaves the old file and says why.
+TEST(IniFile, FailedWriteLeavesTheOldFileAndSaysWhy) {
+  ScratchFolder folder;
+  std::string path = folder.File("winape.ini");
+  std::string old_content = "[Drives]\r\nDrive(0)=old\r\n";
+  ASSERT_TRUE(WriteWholeFile(path, old_content));
+  int result = test_support::RunWithFileSizeLimit(16384, [&] {
+    std::string error;
+    bool written = emu::IniWrite(path, "Drives", "Drive(0)", std::string(50000, 'n'), IniSyntax::Strict, &error);
+    return !written && error.find("File too large") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadWholeFile(path), old_content);
+  EXPECT_EQ(test_support::FolderNames(folder.Path()), std::vector<std::string>{"winape.ini"});
+}
+
 }  // namespace

@@ -16,13 +16,15 @@ using test_support::WriteWholeFile;
 
 namespace {
 
-// An instance of a driver on an executable in a scratch folder, destroyed with the fixture.
+// An instance of a driver on an installed executable (a stand-in file) in a scratch folder, destroyed with the
+// fixture.
 class SettingsFile : public ::testing::Test {
  protected:
   void TearDown() override { EmuDestroy(&m_instance); }
 
   EmulatorInstance *Open(const EmulatorDriver &driver, const char *executable) {
     EmuDestroy(&m_instance);
+    EXPECT_TRUE(WriteWholeFile(m_folder.File(executable), "MZ"));
     m_instance = EmuCreate(&driver, FromUtf8(m_folder.File(executable)).c_str());
     EXPECT_NE(m_instance, nullptr);
     return m_instance;

@@ -1,6 +1,7 @@
 // kestrom-tool emu, run as a separate program.
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ TEST(ToolEmu, ListsAndDescribesWithoutStarting) {
   EXPECT_NE(info.output.find("sna            Yes\n"), std::string::npos) << info.output;
 
   std::string exe = folder.File("pcw dir/pcw.exe");
+  ASSERT_EQ(mkdir(folder.File("pcw dir").c_str(), 0777), 0);
+  ASSERT_TRUE(test_support::WriteWholeFile(exe, "MZ"));
   ToolResult command = RunTool(folder.Path(), "cmdline pcw --exe '" + exe + "' --drive-a '/d/a b.dsk' --type GAME");
   EXPECT_EQ(command.status, 0);
   EXPECT_EQ(command.output, "file        pcw.exe\n"
@@ -68,6 +71,21 @@ TEST(ToolEmu, FailuresAreOneLineAndNonZero) {
   std::string exe = folder.File("winape.exe");
   EXPECT_NE(RunTool(folder.Path(), "cmdline winape --exe '" + exe + "' --drive-a /d/a.dsk --model 1").status, 0);
   EXPECT_EQ(access(folder.File("winape.ini").c_str(), F_OK), -1);
+}
+
+// A missing executable is the reason a driver's command line fails, named with its path, whatever the driver
+// and before anything reaches a settings file beside it.
+TEST(ToolEmu, AMissingExecutableIsNamedForEveryDriver) {
+  test_support::ScratchFolder folder;
+  for (const std::string key : {"arnold", "caprice", "cpce", "cpcemu", "javacpc", "pcw", "winape", "wincpc"}) {
+    for (const std::string &exe : {folder.File("no such folder/emu.exe"), folder.File("emu.exe")}) {
+      ToolResult result = RunTool(folder.Path(), "cmdline " + key + " --exe '" + exe + "' --drive-a /d/a.dsk");
+      EXPECT_EQ(result.status, 1) << key;
+      EXPECT_NE(result.output.find("the executable '" + exe + "'"), std::string::npos) << key << ": " << result.output;
+      EXPECT_NE(result.output.find("does not exist"), std::string::npos) << key << ": " << result.output;
+    }
+  }
+  EXPECT_EQ(test_support::FolderNames(folder.Path()), std::vector<std::string>{}) << "no settings file written";
 }
 
 }  // namespace

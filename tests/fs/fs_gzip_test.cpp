@@ -61,6 +61,56 @@ TEST(FsGzip, SingleFileNameFollowsTheStoredNameRule) {
   }
 }
 
+// A gzip stream with the stored name given byte for byte.
+std::string GzipWithName(const std::string &stored, const std::string &data) {
+  std::string out("\x1f\x8b\x08\x08\0\0\0\0\0\x03", 10);
+  out += stored + '\0';
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string packed(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef *>(packed.data());
+  z.avail_out = static_cast<uInt>(packed.size());
+  deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  out += packed;
+  fs_test::Put32(&out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(data.data()), static_cast<uInt>(data.size()))));
+  fs_test::Put32(&out, static_cast<uint32_t>(data.size()));
+  return out;
+}
+
+// A stored name that is unsafe as a file name is cleaned, never a reason to refuse sound content.
+TEST(FsGzip, UnsafeStoredNamesAreCleanedAndTheContentRead) {
+  const std::string data = fs_test::Pattern(20000, 9);
+  const struct {
+    std::string stored;
+    std::wstring single;
+  } cases[] = {
+      {"C:x", L"C_x"},
+      {"..", L"game.dsk"},
+      {".", L"game.dsk"},
+      {"dir/../evil.dsk", L"evil.dsk"},
+      {"con\x01\x7F" "trol.sna", L"con__trol.sna"},
+      {std::string(300, 'n') + ".dsk", std::wstring(251, L'n') + L".dsk"},
+  };
+  Library library;
+  FS_LIB *streaming = fs_lib_create(nullptr);  // no temporary folder: the content is read from the stream
+  for (FS_LIB *lib : {library.lib(), streaming}) {
+    for (const auto &c : cases) {
+      ASSERT_TRUE(WriteWholeFile(library.Work("game.dsk.gz"), GzipWithName(c.stored, data)));
+      FS_HANDLE *gzip = OpenGzip(lib, library.Work("game.dsk.gz"));
+      ASSERT_NE(nullptr, gzip) << c.stored;
+      EXPECT_EQ(c.single, SingleName(gzip)) << c.stored;
+      std::string content;
+      EXPECT_TRUE(fs_test::ReadFile(gzip, c.single, &content) && content == data) << c.stored;
+      fs_release(gzip);
+    }
+  }
+  fs_lib_destroy(streaming);
+}
+
 TEST(FsGzip, HeaderTimeAndMultipleMembers) {
   Library library;
   ASSERT_TRUE(WriteWholeFile(library.Work("one"), "first part, "));

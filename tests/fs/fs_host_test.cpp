@@ -261,14 +261,14 @@ TEST(FsCopy, TreeCopyRecursesLogsAndAsksBeforeOverwriting) {
   options.flags = FS_COPY_RECURSE;
   options.user = &log;
   options.log = [](const wchar_t *text, void *user) { *static_cast<std::wstring *>(user) += text; };
-  ASSERT_EQ(1, fs_copy_tree(dst, nullptr, src, nullptr, &options));
+  ASSERT_EQ(0, fs_copy_tree(dst, nullptr, src, nullptr, &options));
   EXPECT_EQ("old", ReadWholeFile(library.Work("dst/a")));  // no overwrite without the flag or a yes
   EXPECT_EQ("B", ReadWholeFile(library.Work("dst/sub/b")));
   EXPECT_EQ(1, options.copied);
   EXPECT_NE(std::wstring::npos, log.find(L"File host:" + Wide(library.Work("src")) + L"\n"));
   EXPECT_NE(std::wstring::npos, log.find(L": sub/b...\n"));
   options.overwrite = [](FS_HANDLE *, const wchar_t *, void *) { return 1; };
-  ASSERT_EQ(1, fs_copy_tree(dst, nullptr, src, nullptr, &options));
+  ASSERT_EQ(0, fs_copy_tree(dst, nullptr, src, nullptr, &options));
   EXPECT_EQ("A", ReadWholeFile(library.Work("dst/a")));  // read-only target replaced after asking
   fs_release(src);
   fs_release(dst);
@@ -287,12 +287,12 @@ TEST(FsCopy, RemoveTreeHonoursItsOptionsAndNeverFollowsLinks) {
   FS_HANDLE *fs = fs_open(library.lib(), &fs_host_class, nullptr, Wide(library.Work("tree")).c_str(), 1, nullptr);
   FS_COPY_OPTIONS options{};
   options.flags = FS_COPY_RECURSE;
-  ASSERT_EQ(1, fs_remove_tree(fs, nullptr, &options));
+  ASSERT_EQ(0, fs_remove_tree(fs, nullptr, &options));
   EXPECT_EQ((std::vector<std::wstring>{L"sub/"}), fs_test::List(fs, L""));  // folders stay
   EXPECT_TRUE(fs_test::List(fs, L"sub").empty());
   EXPECT_EQ("keep", ReadWholeFile(library.Work("outside/keep")));
   options.flags = FS_COPY_RECURSE | FS_COPY_REMOVE_FOLDERS;
-  ASSERT_EQ(1, fs_remove_tree(fs, nullptr, &options));
+  ASSERT_EQ(0, fs_remove_tree(fs, nullptr, &options));
   EXPECT_TRUE(fs_test::List(fs, L"").empty());
   fs_release(fs);
 }
@@ -302,16 +302,16 @@ TEST(FsCopy, NativeCopyOfANativeFileIsItselfAndOthersGoToTheTemporaryFolder) {
   ASSERT_TRUE(WriteWholeFile(library.Work("native"), "n"));
   FS_FILE *native = fs_open_file(library.root(), Wide(library.Work("native")).c_str(), FS_READ, nullptr);
   wchar_t path[FS_MAX_PATH + 1];
-  ASSERT_EQ(1, fs_native_copy(native, L"copies", path, FS_MAX_PATH + 1));
+  ASSERT_EQ(0, fs_native_copy(native, L"copies", path, FS_MAX_PATH + 1));
   EXPECT_EQ(Wide(library.Work("native")), path);
   fs_file_close(native);
 
   std::string data = fs_test::Pattern(5000, 2);
   FS_FILE *memory = fs_memory_file(library.lib(), nullptr, L"d:\\x.bin", data.data(), data.size());
-  EXPECT_EQ(0, fs_native_copy(memory, L"copies", path, FS_MAX_PATH + 1));  // a drive letter in the name
+  EXPECT_EQ(-1, fs_native_copy(memory, L"copies", path, FS_MAX_PATH + 1));  // a drive letter in the name
   fs_file_close(memory);
   memory = fs_memory_file(library.lib(), nullptr, L"x.bin", data.data(), data.size());
-  ASSERT_EQ(1, fs_native_copy(memory, L"copies", path, FS_MAX_PATH + 1));
+  ASSERT_EQ(0, fs_native_copy(memory, L"copies", path, FS_MAX_PATH + 1));
   EXPECT_EQ(Wide(library.TempFolder() + "/copies/ROOT$x.bin"), path);
   EXPECT_EQ(data, ReadWholeFile(library.TempFolder() + "/copies/ROOT$x.bin"));
   fs_file_close(memory);

@@ -73,11 +73,46 @@ TEST(FsPath, AbsolutePaths) {
 
 TEST(FsPath, EntryNamesThatWouldLeaveTheDestinationAreUnsafe) {
   const std::wstring unsafe[] = {L"../x", L"a/../../x", L"a\\..\\x", L"..", L"/etc/passwd", L"\\x",
-                                 L"C:x", L"c:\\x", L"a:b", L"sub/D:x", std::wstring(L"a\0b", 3), L"tab\tname"};
+                                 L"C:x", L"c:\\x", L"a:b", L"sub/D:x", std::wstring(L"a\0b", 3), L"tab\tname",
+                                 L"del\x7F" L"name"};
   for (const std::wstring &name : unsafe)
     EXPECT_EQ(0, fs_entry_name_is_safe(name.c_str(), name.size())) << name.c_str();
   for (const wchar_t *name : {L"x", L"a/b/c.txt", L"..x", L"a..b/c", L"disk1\\.", L"x..", L"Game: Part 1.dsk"})
     EXPECT_EQ(1, fs_entry_name_is_safe(name, wcslen(name))) << name;
+}
+
+// Names from outside become one host file name component: what a host name cannot hold, or would read as
+// something else, is replaced, and a long name is cut to the host's limit in UTF-8 bytes, keeping its extension.
+TEST(FsPath, OutsideNamesBecomeHostNames) {
+  const std::wstring long_name = std::wstring(300, L'n') + L".dsk";
+  const std::wstring wide_name = std::wstring(200, L'\x00E9') + L".sna";  // two UTF-8 bytes each
+  struct Case {
+    std::wstring name;
+    std::wstring host;
+  } cases[] = {
+      {L"GAME.BAS", L"GAME.BAS"},
+      {L"del\x7F" L"ete", L"del_ete"},
+      {L"con\x01trol\ttab", L"con_trol_tab"},
+      {L"a/b\\c", L"a_b_c"},
+      {std::wstring(L"nul\0x", 5), L"nul_x"},
+      {L".", L"_"},
+      {L"..", L"_"},
+      {L"...", L"_"},
+      {L"..x", L"..x"},
+      {L"C:x", L"C_x"},
+      {L"Game: Part 1", L"Game: Part 1"},
+      {long_name, std::wstring(251, L'n') + L".dsk"},
+      {wide_name, std::wstring(125, L'\x00E9') + L".sna"},
+      {L"", L""},
+  };
+  for (const Case &c : cases) {
+    wchar_t out[FS_MAX_PATH + 1];
+    EXPECT_EQ(fs_host_name(c.name.c_str(), c.name.size(), L'_', 0, out, FS_MAX_PATH + 1), c.host.size());
+    EXPECT_EQ(std::wstring(out), c.host);
+  }
+  wchar_t out[FS_MAX_PATH + 1];
+  fs_host_name(long_name.c_str(), long_name.size(), L'_', 100, out, FS_MAX_PATH + 1);
+  EXPECT_EQ(std::wstring(out), std::wstring(96, L'n') + L".dsk") << "a caller leaving room for more";
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST(FsZip, TreeCopiedIntoANewArchivePassesUnzip) {
   ASSERT_NE(nullptr, zip);
   FS_COPY_OPTIONS options{};
   options.flags = FS_COPY_RECURSE;
-  EXPECT_EQ(1, fs_copy_tree(zip, nullptr, src, nullptr, &options));
+  EXPECT_EQ(0, fs_copy_tree(zip, nullptr, src, nullptr, &options));
   EXPECT_EQ(3, options.copied);
   fs_release(zip);
   fs_release(src);
@@ -283,7 +283,7 @@ TEST(FsZip, LyingEntriesFailToCopyAndLeaveNoFile) {
     FS_FILE *file = fs_open_file(zip, c.second.c_str(), FS_READ, nullptr);
     if (file) {
       wchar_t path[FS_MAX_PATH + 1];
-      EXPECT_EQ(0, fs_native_copy(file, L"n", path, FS_MAX_PATH + 1));
+      EXPECT_EQ(-1, fs_native_copy(file, L"n", path, FS_MAX_PATH + 1));
       fs_file_close(file);
     }
     fs_release(zip);
@@ -321,7 +321,7 @@ TEST(FsZip, UnsafeEntryNamesAreRefusedByTreeCopyAndNativeCopy) {
   FS_HANDLE *dest = fs_open(library.lib(), &fs_host_class, nullptr, Wide(library.Work("out/dest")).c_str(), 1, nullptr);
   FS_COPY_OPTIONS options{};
   options.flags = FS_COPY_RECURSE | FS_COPY_OVERWRITE;
-  EXPECT_EQ(0, fs_copy_tree(dest, nullptr, zip, nullptr, &options));
+  EXPECT_EQ(-1, fs_copy_tree(dest, nullptr, zip, nullptr, &options));
   EXPECT_EQ("ok", ReadWholeFile(library.Work("out/dest/good/ok.txt")));
   EXPECT_EQ((std::vector<std::wstring>{L"good/"}), fs_test::List(dest, L""));
   EXPECT_EQ((std::vector<std::wstring>{L"dest/"}), fs_test::List(fs_lib_root(library.lib()), Wide(library.Work("out"))));
@@ -334,7 +334,7 @@ TEST(FsZip, UnsafeEntryNamesAreRefusedByTreeCopyAndNativeCopy) {
     FS_FILE *file = fs_open_file(zip, find.name, FS_READ, nullptr);
     wchar_t path[FS_MAX_PATH + 1];
     if (file) {
-      EXPECT_EQ(0, fs_native_copy(file, L"n", path, FS_MAX_PATH + 1)) << find.name;
+      EXPECT_EQ(-1, fs_native_copy(file, L"n", path, FS_MAX_PATH + 1)) << find.name;
     }
     fs_file_close(file);
     refused++;

@@ -67,6 +67,26 @@ TEST(SettingsStore, CorruptFileIsKeptAsideAndDefaultsAreUsed) {
   EXPECT_EQ(text, "/x");
 }
 
+// A flush that cannot be written whole (a full disc, a quota) fails and leaves the old file.
+TEST(SettingsStore, FailedFlushLeavesTheOldFile) {
+  ScratchFolder folder;
+  std::string path = folder.File("settings.ini");
+  {
+    Store store(path);
+    settings::WriteText(store, "Settings", "TempFolder", "/old");
+    ASSERT_TRUE(store.Flush());
+  }
+  const std::string old_content = test_support::ReadWholeFile(path);
+  int result = test_support::RunWithFileSizeLimit(16384, [&] {
+    Store store(path);
+    settings::WriteText(store, "Settings", "TempFolder", std::string(50000, 'n'));
+    return store.Flush() ? 1 : 0;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(test_support::ReadWholeFile(path), old_content);
+  EXPECT_EQ(test_support::FolderNames(folder.Path()), std::vector<std::string>{"settings.ini"});
+}
+
 TEST(SettingsStore, DeletingAKeyTakesItsSubKeys) {
   ScratchFolder folder;
   Store store(folder.File("settings.ini"));

@@ -7,6 +7,7 @@
 #include <wx/filesys.h>
 #include <wx/xrc/xmlres.h>
 
+#include "fs/fs_test_util.h"
 #include "res/resources.h"
 #include "resource_password.h"
 #include "src/art.h"
@@ -130,4 +131,28 @@ TEST(ResourceArchive, OpensWithTheConfiguredPasswordOnly) {
   EXPECT_EQ(std::system(("unzip -t -P " KESTROM_RESOURCE_PASSWORD " " + path + quiet).c_str()), 0);
   EXPECT_NE(std::system(("unzip -t -P wrongpass " + path + quiet + " </dev/null").c_str()), 0);
   EXPECT_EQ(std::system(("unzip -l " + path + " | grep -q license.html").c_str()), 0);
+}
+
+// A read that fails half-way (a damaged entry) still closes the entry, so the next read works, and the
+// library's password is restored.
+TEST(ResourceArchive, AFailedReadLeavesTheArchiveReadable) {
+  std::string bytes = fs_test::RawZip({{"crc.bin", "0123456789"}, {"good.txt", "fine"}});
+  bytes[30 + 7] ^= 0x01;  // the first data byte of crc.bin
+  FS_LIB *lib = fs_lib_create(nullptr);
+  ASSERT_NE(lib, nullptr);
+  FS_FILE *file = fs_memory_file(lib, nullptr, L"resource.zip", bytes.data(), bytes.size());
+  FS_HANDLE *archive = fs_mount(&fs_zip_class, file, nullptr);
+  ASSERT_NE(archive, nullptr);
+  for (int round = 0; round < 2; round++) {
+    EXPECT_EQ(ReadArchiveEntry(lib, archive, "crc.bin", L"secret"), nullptr);
+    std::unique_ptr<wxInputStream> good = ReadArchiveEntry(lib, archive, "good.txt", L"secret");
+    ASSERT_NE(good, nullptr) << round;
+    char text[8] = {};
+    good->Read(text, sizeof text);
+    EXPECT_EQ(std::string(text, good->LastRead()), "fine");
+    EXPECT_EQ(fs_lib_default_password(lib), nullptr);
+  }
+  fs_release(archive);
+  fs_file_close(file);
+  fs_lib_destroy(lib);
 }
