@@ -13,15 +13,10 @@ namespace {
 
 const char kUsage[] =
     "Usage: kestrom-tool engine run [options]\n\n"
-    "Runs the built-in CPC emulator without a window or sound device, or with --window in its own window.\n\n"
+    "Runs the built-in CPC emulator without a window or sound device, or with --window in its own window.\n"
+    "With --engine arnold the second engine runs instead (see engine run --engine arnold --help).\n\n"
+    "  --engine caprice|arnold  the engine (default caprice)\n"
     "  --model 464|664|6128   machine (default 6128)\n"
-    "  --type TEXT            types TEXT followed by Return once the machine reads its keyboard\n"
-    "  --frames N             runs N frames, or\n"
-    "  --seconds S            runs S emulated seconds (default 3)\n"
-    "  --unthrottled          runs as fast as possible instead of in real time\n"
-    "  --screenshot FILE.png  writes the picture at the end\n"
-    "  --dump-ram FILE        writes the whole RAM at the end\n"
-    "  --text                 prints the characters on the screen at the end\n"
     "  --stats                prints frames, emulated and wall seconds and the speed factor on stderr (also\n"
     "                         with --window)\n"
     "  --rom-dir DIR          takes the system ROM cpc<model>.rom and slot ROM files from DIR (default:\n"
@@ -29,22 +24,14 @@ const char kUsage[] =
     "  --slot N=FILE          expansion ROM in slot N (2-15); <amsdos.rom> names a built-in ROM\n"
     "  --style N              0 scan lines, 1 double size (default), 2 double width, 3 half size\n";
 
-struct Options {
+struct Options : cli::EngineRunOptions {
   CpcMachineConfig config;
-  RunLimits limits;
   int style = STYLE_DOUBLE_SIZE;
-  std::string type_text, screenshot, dump_ram;
-  bool typing = false, text = false;
   cli::EngineMedia media;
 };
 
 bool ParseNumber(const char *text, double low, double high, double *out) {
-  char *end = nullptr;
-  errno = 0;
-  double value = strtod(text, &end);
-  if (errno || end == text || *end || !(value >= low && value <= high)) return false;
-  *out = value;
-  return true;
+  return cli::ParseEngineNumber(text, low, high, out);
 }
 
 // Parses the options after "run"; an empty string when they are all good, else the error.
@@ -57,10 +44,15 @@ std::string ParseOptions(int argc, char **argv, Options *options) {
     if (media_option < 0) return media_error;
     if (media_option > 0) continue;
     std::string option = argv[i];
-    bool needs_value = option != "--unthrottled" && option != "--text";
+    if (option == "--engine" && i + 1 < argc) {
+      ++i;  // the first engine's own name
+      continue;
+    }
+    const bool needs_value = cli::EngineRunOptionHasValue(option);
     if (needs_value && i + 1 >= argc) return option + " needs a value";
     const char *value = needs_value ? argv[++i] : nullptr;
     double number = 0;
+    std::string run_error;
     if (option == "--model") {
       std::string model = value;
       if (model == "464") options->config.memory.model = 0;
@@ -68,25 +60,8 @@ std::string ParseOptions(int argc, char **argv, Options *options) {
       else if (model == "6128") options->config.memory.model = 2;
       else return "unknown model '" + model + "' (464, 664 or 6128)";
       options->config.memory.ram_size = model == "6128" ? 128 : 64;
-    } else if (option == "--type") {
-      options->type_text = value;
-      options->typing = true;
-    } else if (option == "--frames") {
-      if (!ParseNumber(value, 1, 1e9, &number) || number != double(uint64_t(number)))
-        return std::string("bad frame count '") + value + "'";
-      options->limits.frames = uint64_t(number);
-    } else if (option == "--seconds") {
-      if (!ParseNumber(value, 0.02, 1e6, &number)) return std::string("bad number of seconds '") + value + "'";
-      options->limits.seconds = number;
-      options->limits.frames = 0;
-    } else if (option == "--unthrottled") {
-      options->limits.unthrottled = true;
-    } else if (option == "--screenshot") {
-      options->screenshot = value;
-    } else if (option == "--dump-ram") {
-      options->dump_ram = value;
-    } else if (option == "--text") {
-      options->text = true;
+    } else if (int taken = cli::ParseEngineRunOption(option, value, options, &run_error)) {
+      if (taken < 0) return run_error;
     } else if (option == "--rom-dir") {
       options->config.memory.rom_path = value;
       options->config.memory.system_rom_from_folder = true;
@@ -108,22 +83,6 @@ std::string ParseOptions(int argc, char **argv, Options *options) {
   return "";
 }
 
-// Messages of the machine: kept for a failed start, shown at once otherwise.
-struct Messages {
-  std::string first;
-};
-void Report(void *user, const char *text) {
-  auto *messages = static_cast<Messages *>(user);
-  if (messages->first.empty()) messages->first = text;
-  fputs(text, stderr);
-}
-
-std::string OneLine(std::string text) {
-  if (text.starts_with("ERROR: ")) text.erase(0, 7);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
-  return text;
-}
-
 bool WriteRam(const CpcMemory &memory, const std::string &path, std::string *error) {
   FILE *file = fopen(path.c_str(), "wb");
   size_t size = size_t(memory.ram_size) * 1024;
@@ -139,10 +98,16 @@ bool WriteRam(const CpcMemory &memory, const std::string &path, std::string *err
 int Run(int argc, char **argv) {
   if (argc < 2 || !strcmp(argv[1], "--help") || (argc >= 3 && !strcmp(argv[1], "run") && !strcmp(argv[2], "--help"))) {
     fputs(kUsage, stdout);
+    fputs(cli::kEngineRunUsage, stdout);
     fputs(cli::kEngineMediaUsage, stdout);
     return argc < 2 ? 2 : 0;
   }
   if (strcmp(argv[1], "run")) return cli::Usage(std::string("unknown engine command '") + argv[1] + "' (run)");
+  for (int i = 2; i + 1 < argc; ++i) {
+    if (strcmp(argv[i], "--engine")) continue;
+    if (!strcmp(argv[i + 1], "arnold")) return cli::RunArnoldEngine(argc, argv);
+    if (strcmp(argv[i + 1], "caprice")) return cli::Usage(std::string("unknown engine '") + argv[i + 1] + "' (caprice or arnold)");
+  }
   Options options;
   std::string error = ParseOptions(argc, argv, &options);
   if (!error.empty()) return cli::Usage(error);
@@ -151,12 +116,12 @@ int Run(int argc, char **argv) {
     return cli::RunEngineWindow(options.media, options.config, options.style,
                                 {options.type_text, options.limits.frames, options.screenshot});
 
-  Messages messages;
-  options.config.reporter = {Report, &messages};
+  cli::EngineMessages messages;
+  options.config.reporter = {cli::ReportEngineMessage, &messages};
   HeadlessMachine headless;
   if (headless_init(&headless, &options.config, options.style) != CPC_INIT_OK) {
     headless_free(&headless);
-    std::string reason = messages.first.empty() ? "" : OneLine(messages.first) + ": ";
+    std::string reason = messages.first.empty() ? "" : cli::EngineMessageLine(messages.first) + ": ";
     return cli::Fail(reason + "emulator_init() failed");
   }
   cli::EngineDevices devices;

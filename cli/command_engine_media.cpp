@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -32,9 +33,20 @@ const char kEngineMediaUsage[] =
     "                         F6/F7 disc in drive A/B, F10 exit, F12 speed limit, Shift+F12 frame rate,\n"
     "                         Print Screen screenshot; the keys that need a file ask for it on the terminal\n";
 
+const char kEngineRunUsage[] =
+    "  --type TEXT            types TEXT followed by Return once the machine reads its keyboard\n"
+    "  --frames N             runs N frames, or\n"
+    "  --seconds S            runs S emulated seconds (default 3)\n"
+    "  --unthrottled          runs as fast as possible instead of in real time\n"
+    "  --screenshot FILE.png  writes the picture at the end\n"
+    "  --dump-ram FILE        writes the whole RAM at the end\n"
+    "  --text                 prints the characters on the screen at the end\n";
+
 namespace {
 
 const char kDiscRom[] = "<amsdos.rom>";
+
+}  // namespace
 
 std::string DiscError(const std::string &path, int code) {
   const char *reason = "cannot be loaded";
@@ -50,6 +62,8 @@ std::string DiscError(const std::string &path, int code) {
   }
   return "disc '" + path + "' " + reason;
 }
+
+namespace {
 
 // Loads the disc into a drive that is thrown away: whether the engine will take it.
 int ProbeDisc(const std::string &path) {
@@ -97,7 +111,11 @@ int ProbeTape(const std::string &path) {
 std::string SnapshotError(const std::string &path, int code) {
   return "snapshot '" + path + "' " + snapshot_error_text(code);
 }
+}  // namespace
+
 std::string TapeError(const std::string &path, int code) { return "tape '" + path + "' " + tape_error_text(code); }
+
+namespace {
 
 // A configured image for a file of any name (the argument list goes by the name's ending).
 ConfiguredImage ConfiguredFile(const std::string &file) {
@@ -209,6 +227,24 @@ void FdcDeleter::operator()(Fdc *fdc) const {
   delete fdc;
 }
 
+bool MakeEngineSound(const EngineMedia &media, EngineDevices *devices, SoundSink *sink, std::string *error) {
+  devices->sound = std::make_unique<SoundChip>();
+  *devices->sound = SoundChip{};
+  psg_reset(devices->sound.get());
+  const SoundSettings settings{};
+  psg_init(devices->sound.get(), &settings);
+  *sink = SoundSink{};
+  if (media.wav.empty()) return true;
+  const SoundChip &chip = *devices->sound;
+  if (!wav_open(&devices->wav, media.wav, chip.rate, chip.settings.stereo ? 2 : 1, chip.settings.bits16 ? 16 : 8)) {
+    *error = "cannot write " + media.wav;
+    return false;
+  }
+  *sink = {[](void *user, const uint8_t *data, size_t size) { wav_append(static_cast<WavWriter *>(user), data, size); },
+           &devices->wav};
+  return true;
+}
+
 bool AttachEngineMedia(const EngineMedia &media, HeadlessMachine *headless, EngineDevices *devices,
                        std::string *error) {
   CpcMachine *machine = &headless->machine;
@@ -227,21 +263,8 @@ bool AttachEngineMedia(const EngineMedia &media, HeadlessMachine *headless, Engi
     }
   }
   if (media.sound) {
-    devices->sound = std::make_unique<SoundChip>();
-    *devices->sound = SoundChip{};
-    psg_reset(devices->sound.get());
-    const SoundSettings settings{};
-    psg_init(devices->sound.get(), &settings);
     SoundSink sink{};
-    if (!media.wav.empty()) {
-      const SoundChip &chip = *devices->sound;
-      if (!wav_open(&devices->wav, media.wav, chip.rate, chip.settings.stereo ? 2 : 1, chip.settings.bits16 ? 16 : 8)) {
-        *error = "cannot write " + media.wav;
-        return false;
-      }
-      sink = {[](void *user, const uint8_t *data, size_t size) { wav_append(static_cast<WavWriter *>(user), data, size); },
-              &devices->wav};
-    }
+    if (!MakeEngineSound(media, devices, &sink, error)) return false;
     headless_attach_sound(headless, devices->sound.get(), &sink);
   }
   if (!media.tape.empty()) {
@@ -277,6 +300,59 @@ bool FinishEngineMedia(const EngineMedia &media, HeadlessMachine *headless, Engi
   }
   if (!ok) remove(media.save_snapshot.c_str());  // all or nothing
   return ok;
+}
+
+void ReportEngineMessage(void *user, const char *text) {
+  auto *messages = static_cast<EngineMessages *>(user);
+  if (messages->first.empty()) messages->first = text;
+  fputs(text, stderr);
+}
+
+std::string EngineMessageLine(std::string text) {
+  if (text.starts_with("ERROR: ")) text.erase(0, 7);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
+  return text;
+}
+
+bool ParseEngineNumber(const char *text, double low, double high, double *out) {
+  char *end = nullptr;
+  errno = 0;
+  double value = strtod(text, &end);
+  if (errno || end == text || *end || !(value >= low && value <= high)) return false;
+  *out = value;
+  return true;
+}
+
+int ParseEngineRunOption(const std::string &option, const char *value, EngineRunOptions *run, std::string *error) {
+  double number = 0;
+  if (option == "--type") {
+    run->type_text = value;
+    run->typing = true;
+  } else if (option == "--frames") {
+    if (!ParseEngineNumber(value, 1, 1e9, &number) || number != double(uint64_t(number))) {
+      *error = std::string("bad frame count '") + value + "'";
+      return -1;
+    }
+    run->limits.frames = uint64_t(number);
+  } else if (option == "--seconds") {
+    if (!ParseEngineNumber(value, 0.02, 1e6, &number)) {
+      *error = std::string("bad number of seconds '") + value + "'";
+      return -1;
+    }
+    run->limits.seconds = number;
+    run->limits.frames = 0;
+  } else if (option == "--unthrottled") {
+    run->limits.unthrottled = true;
+  } else if (option == "--screenshot") {
+    run->screenshot = value;
+  } else if (option == "--dump-ram") {
+    run->dump_ram = value;
+  } else if (option == "--text") {
+    run->text = true;
+  } else {
+    return 0;
+  }
+  return 1;
 }
 
 void PrintStats(const RunStats &stats) {

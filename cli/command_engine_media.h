@@ -25,6 +25,20 @@ struct EngineMedia {
 };
 
 extern const char kEngineMediaUsage[];
+// The help lines of ParseEngineRunOption's options.
+extern const char kEngineRunUsage[];
+
+// What a headless run does besides the media: its length, typing and what it writes at the end.
+struct EngineRunOptions {
+  RunLimits limits;
+  std::string type_text, screenshot, dump_ram;
+  bool typing = false, text = false;
+};
+// Takes --type, --frames, --seconds, --screenshot, --dump-ram (each with its `value`), --unthrottled or --text:
+// 1 when `option` was one of them, 0 when not, -1 with `error` set when its value is bad.
+int ParseEngineRunOption(const std::string &option, const char *value, EngineRunOptions *run, std::string *error);
+// Whether an option of ParseEngineRunOption's takes a value.
+inline bool EngineRunOptionHasValue(const std::string &option) { return option != "--unthrottled" && option != "--text"; }
 
 // Takes --disc-a, --disc-b, --snapshot, --save-snapshot, --tape, --wav (each with a FILE), --sound, --stats or
 // --window at argv[*index] (advancing past a value): 1 when it was one of them, 0 when not, -1 with `error` set
@@ -48,6 +62,10 @@ struct EngineDevices {
   WavWriter wav;
 };
 
+// The sound chip of a run (and its WAV file): the sink its buffers go to. False with `error` set when the WAV
+// file cannot be written.
+bool MakeEngineSound(const EngineMedia &media, EngineDevices *devices, SoundSink *sink, std::string *error);
+
 // After the machine is built: the floppy controller with the discs, the sound chip (and the WAV file), the tape
 // deck with its tape and the snapshot. False with `error` set when a file does not load.
 bool AttachEngineMedia(const EngineMedia &media, HeadlessMachine *headless, EngineDevices *devices,
@@ -55,6 +73,24 @@ bool AttachEngineMedia(const EngineMedia &media, HeadlessMachine *headless, Engi
 // After the run: the snapshot written and the WAV file closed. False with `error` set when one cannot be written.
 bool FinishEngineMedia(const EngineMedia &media, HeadlessMachine *headless, EngineDevices *devices,
                        std::string *error);
+
+// Messages of the machine: the first is kept for a failed start, every one is shown at once on stderr.
+struct EngineMessages {
+  std::string first;
+};
+void ReportEngineMessage(void *user, const char *text);
+// A message as one line of a failure: without "ERROR: " and the closing full stop.
+std::string EngineMessageLine(std::string text);
+
+// The messages of a disc or tape that does not load.
+std::string DiscError(const std::string &path, int code);
+std::string TapeError(const std::string &path, int code);
+
+// A number within [low, high] (strtod's forms); false when the text is not one.
+bool ParseEngineNumber(const char *text, double low, double high, double *out);
+
+// kestrom-tool engine run --engine arnold: the second engine's headless run.
+int RunArnoldEngine(int argc, char **argv);
 
 // Frames, emulated and wall seconds and the speed factor on stderr.
 void PrintStats(const RunStats &stats);

@@ -454,7 +454,8 @@ const char *cpm_integrity_text(int flags, char *out, size_t size) {
 
 char **cpm_info(const CPM_FS *fs) {
   if (!fs) return nullptr;
-  enum { LINE = 120, LINES = 3 };
+  // A line holds its label ("Subtype", "Format", "Creator") and a whole value.
+  enum { VALUE = 100, LINE = VALUE + 20, LINES = 3 };
   char **lines = static_cast<char **>(calloc(1, (LINES + 1) * sizeof(char *) + LINES * LINE));
   if (!lines) return nullptr;
   char *text = reinterpret_cast<char *>(lines + LINES + 1);
@@ -464,7 +465,7 @@ char **cpm_info(const CPM_FS *fs) {
     snprintf(lines[count++], LINE, "%s:\t%s", label, value);
   };
   const DSK_GEOMETRY &g = fs->geometry;
-  char value[LINE];
+  char value[VALUE];
   snprintf(value, sizeof(value), "%s - %s", "dsk", dsk_variant_name(g.extended));
   add("Subtype", value);
   snprintf(value, sizeof(value), "%s/%d/%s", dsk_format_name(g.format), g.tracks, g.sides == 1 ? "SS" : "DS");

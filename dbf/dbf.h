@@ -75,7 +75,7 @@ struct DBF_INFO {
   bool modified;
   unsigned int headerlength;  // offset of the first record
   unsigned int recordlength;  // bytes per record, deletion flag included
-  char tablename[DBF_NAME_MAX + 1];
+  char tablename[DBF_DISPLAY_NAME_MAX + 1];  // as long as the handle keeps it
   char formatname[DBF_DISPLAY_NAME_MAX + 1];
 };
 

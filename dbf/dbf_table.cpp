@@ -373,8 +373,9 @@ DBF_HANDLE dbf_create(void *stream, const DBF_CREATE_OPTIONS *options, bool memo
     field.ptr = handle->record + offset;
     offset += field.length;
     unsigned char descriptor[32] = {};
+    // A descriptor holds eleven bytes of name: longer names are cut there.
     char name[12] = {};
-    strncpy(name, field.name, 11);
+    memcpy(name, field.name, strnlen(field.name, sizeof name - 1));
     if (!options->ansi)
       dbf_ansi2oem(name, name, strlen(name));
     memcpy(descriptor, name, strlen(name));

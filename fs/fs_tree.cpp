@@ -3,37 +3,77 @@
 #include <cwchar>
 #include <new>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "fs/fs_internal.h"
 
+// Children are found through an open-addressing table of node indexes keyed by (parent, upper-case name):
+// mounting an archive looks up every component of every entry, and must not allocate for it.
 struct FS_TREE {
   std::vector<FS_TREE_NODE> nodes;
-  std::vector<int> last_child;                      // per node, for appending in entry order
-  std::unordered_map<std::wstring, int> children;   // "parent|NAME" -> node
+  std::vector<int> last_child;     // per node, for appending in entry order
+  std::vector<int> parent;         // per node
+  std::vector<uint64_t> key_hash;  // per node: the hash of (parent, upper-case name)
+  std::vector<size_t> name_length; // per node: the name's length before it was cut to FS_MAX_PATH
+  std::vector<int> slots;          // node indexes, -1 for free; a power of two in size
 };
 
 static bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
-static std::wstring ChildKey(int parent, const std::wstring &name) {
-  std::wstring key = std::to_wstring(parent) + L"|";
-  for (wchar_t c : name) key += fs_text::Upper(c);
-  return key;
+static uint64_t KeyHash(int parent, std::wstring_view name) {
+  uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(static_cast<uint32_t>(parent));
+  for (wchar_t c : name) hash = (hash ^ static_cast<uint32_t>(fs_text::Upper(c))) * 1099511628211ull;
+  return hash ^ (hash >> 29);
+}
+
+static bool SameName(const FS_TREE *tree, int node, std::wstring_view name) {
+  const std::wstring &stored = tree->nodes[static_cast<size_t>(node)].name;
+  if (tree->name_length[static_cast<size_t>(node)] != name.size()) return false;
+  const size_t compared = stored.size() < name.size() ? stored.size() : name.size();  // a cut name: the hash decides the rest
+  for (size_t i = 0; i < compared; i++)
+    if (stored[i] != name[i] && fs_text::Upper(stored[i]) != fs_text::Upper(name[i])) return false;
+  return true;
+}
+
+static void InsertSlot(FS_TREE *tree, int node) {
+  const size_t mask = tree->slots.size() - 1;
+  size_t at = static_cast<size_t>(tree->key_hash[static_cast<size_t>(node)]) & mask;
+  while (tree->slots[at] >= 0) at = (at + 1) & mask;
+  tree->slots[at] = node;
+}
+
+static void GrowSlots(FS_TREE *tree, size_t nodes) {
+  size_t size = tree->slots.empty() ? 64 : tree->slots.size();
+  while (size < nodes * 2) size *= 2;
+  if (size == tree->slots.size()) return;
+  tree->slots.assign(size, -1);
+  for (size_t node = 1; node < tree->nodes.size(); node++) InsertSlot(tree, static_cast<int>(node));
+}
+
+static int FindChild(const FS_TREE *tree, int parent, std::wstring_view name) {
+  if (tree->slots.empty()) return -1;
+  const uint64_t hash = KeyHash(parent, name);
+  const size_t mask = tree->slots.size() - 1;
+  for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+    const int node = tree->slots[at];
+    if (node < 0) return -1;
+    if (tree->key_hash[static_cast<size_t>(node)] == hash && tree->parent[static_cast<size_t>(node)] == parent &&
+        SameName(tree, node, name))
+      return node;
+  }
 }
 
 // Components of a path; "." components and empty ones are dropped. folder is set when the path names a folder
 // by its form (a trailing separator or a trailing ".").
-static std::vector<std::wstring> Components(const wchar_t *path, size_t length, bool *folder) {
-  std::vector<std::wstring> parts;
-  std::wstring current;
+static std::vector<std::wstring_view> Components(const wchar_t *path, size_t length, bool *folder) {
+  std::vector<std::wstring_view> parts;
   if (folder) *folder = false;
+  size_t start = 0;
   for (size_t i = 0; i <= length; i++) {
-    if (i < length && !IsSeparator(path[i])) {
-      current += path[i];
-      continue;
-    }
-    bool last = i == length;
+    if (i < length && !IsSeparator(path[i])) continue;
+    const std::wstring_view current(path + start, i - start);
+    const bool last = i == length;
     if (current == L".") {
       if (last && folder) *folder = true;
     } else if (!current.empty()) {
@@ -41,7 +81,7 @@ static std::vector<std::wstring> Components(const wchar_t *path, size_t length, 
     } else if (last && !parts.empty() && folder) {
       *folder = true;
     }
-    current.clear();
+    start = i + 1;
   }
   return parts;
 }
@@ -55,6 +95,9 @@ FS_TREE *fs_tree_new(void) {
   root.next_sibling = -1;
   tree->nodes.push_back(root);
   tree->last_child.push_back(-1);
+  tree->parent.push_back(-1);
+  tree->key_hash.push_back(0);
+  tree->name_length.push_back(0);
   return tree;
 }
 
@@ -64,7 +107,10 @@ void fs_tree_reserve(FS_TREE *tree, size_t entries) {
   if (!tree || entries > 10000000) return;  // a count from a damaged directory must not reserve gigabytes
   tree->nodes.reserve(entries + 1);
   tree->last_child.reserve(entries + 1);
-  tree->children.reserve(entries + 1);
+  tree->parent.reserve(entries + 1);
+  tree->key_hash.reserve(entries + 1);
+  tree->name_length.reserve(entries + 1);
+  GrowSlots(tree, entries + 1);
 }
 
 // Copies a find record into a node, all but the name.
@@ -76,7 +122,7 @@ static void SetRecord(FS_TREE_NODE *node, const FS_FIND &find) {
   node->size = find.size;
 }
 
-static int AppendChild(FS_TREE *tree, int parent, const std::wstring &name, const FS_FIND &find) {
+static int AppendChild(FS_TREE *tree, int parent, std::wstring_view name, const FS_FIND &find) {
   int index = static_cast<int>(tree->nodes.size());
   FS_TREE_NODE &node = tree->nodes.emplace_back();
   SetRecord(&node, find);
@@ -84,19 +130,20 @@ static int AppendChild(FS_TREE *tree, int parent, const std::wstring &name, cons
   node.first_child = -1;
   node.next_sibling = -1;
   tree->last_child.push_back(-1);
+  tree->parent.push_back(parent);
+  tree->key_hash.push_back(KeyHash(parent, name));
+  tree->name_length.push_back(name.size());
   int previous = tree->last_child[parent];
   if (previous < 0)
     tree->nodes[parent].first_child = index;
   else
     tree->nodes[previous].next_sibling = index;
   tree->last_child[parent] = index;
-  tree->children[ChildKey(parent, name)] = index;
+  if (tree->nodes.size() * 2 > tree->slots.size())
+    GrowSlots(tree, tree->nodes.size());  // places every node, this one too
+  else
+    InsertSlot(tree, index);
   return index;
-}
-
-static int FindChild(const FS_TREE *tree, int parent, const std::wstring &name) {
-  auto it = tree->children.find(ChildKey(parent, name));
-  return it == tree->children.end() ? -1 : it->second;
 }
 
 int fs_tree_add(FS_TREE *tree, const wchar_t *path, size_t length, const FS_FIND *find) {
@@ -110,7 +157,7 @@ int fs_tree_add(FS_TREE *tree, const wchar_t *path, size_t length, const FS_FIND
     return AppendChild(tree, 0, shown, record);
   }
   bool folder = false;
-  std::vector<std::wstring> parts = Components(path, length, &folder);
+  std::vector<std::wstring_view> parts = Components(path, length, &folder);
   if (parts.empty()) return -1;
   FS_FIND record = *find;
   if (folder) record.attributes |= FS_ATTR_FOLDER;
@@ -139,10 +186,10 @@ int fs_tree_lookup(const FS_TREE *tree, const wchar_t *path) {
   if (!tree) return -1;
   if (!path || !*path) return 0;
   size_t length = wcslen(path);
-  int whole = FindChild(tree, 0, std::wstring(path, length));
+  int whole = FindChild(tree, 0, std::wstring_view(path, length));
   if (whole >= 0 && (tree->nodes[whole].attributes & FS_ATTR_UNSAFE_NAME)) return whole;
   int at = 0;
-  for (const std::wstring &part : Components(path, length, nullptr)) {
+  for (std::wstring_view part : Components(path, length, nullptr)) {
     at = FindChild(tree, at, part);
     if (at < 0 || (tree->nodes[at].attributes & FS_ATTR_UNSAFE_NAME)) return -1;
   }

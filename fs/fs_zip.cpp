@@ -12,7 +12,6 @@
 #include <ctime>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "fs/fs_internal.h"
@@ -40,6 +39,7 @@ struct ZipIo {
 
 struct ZipEntry {
   unz64_file_pos position;
+  bool present;  // the node is an entry of the archive (not a folder only implied by its entries' paths)
 };
 
 struct ZipFs {
@@ -48,7 +48,7 @@ struct ZipFs {
   zipFile archive = nullptr;
   ZipIo io{};
   FS_TREE *tree = nullptr;                 // reader: built at first need; writer: what was written
-  std::unordered_map<int, ZipEntry> entries;  // tree node -> central-directory position
+  std::vector<ZipEntry> entries;           // by tree node: its central-directory position
   int64_t total_size = 0;
   bool file_open = false;
   bool empty = false;                      // a reader of an archive without entries (no minizip handle)
@@ -287,7 +287,10 @@ bool BuildTree(ZipFs *zip) {
   if (!zip->tree) return false;
   if (!zip->reader) return true;
   unz_global_info64 global;
-  if (unzGetGlobalInfo64(zip->reader, &global) == UNZ_OK) fs_tree_reserve(zip->tree, global.number_entry);
+  if (unzGetGlobalInfo64(zip->reader, &global) == UNZ_OK) {
+    fs_tree_reserve(zip->tree, global.number_entry);
+    if (global.number_entry <= 10000000) zip->entries.reserve(global.number_entry + 1);
+  }
   std::vector<char> name(kNameBufferSize + 1);
   for (int status = unzGoToFirstFile(zip->reader); status == UNZ_OK; status = unzGoToNextFile(zip->reader)) {
     unz_file_info64 info;
@@ -308,10 +311,64 @@ bool BuildTree(ZipFs *zip) {
     if (fs_tree_node(zip->tree, node)->attributes & FS_ATTR_FOLDER) continue;
     ZipEntry entry{};
     unzGetFilePos64(zip->reader, &entry.position);
-    zip->entries[node] = entry;
+    entry.present = true;
+    if (zip->entries.size() <= static_cast<size_t>(node)) zip->entries.resize(static_cast<size_t>(node) + 1);
+    zip->entries[static_cast<size_t>(node)] = entry;
     if (find.size > 0) zip->total_size += find.size;
   }
   return true;
+}
+
+// ---- Lookups before the tree ----------------------------------------------------------------------------------
+//
+// Opening a collection asks for a file or two at the top of an archive that may hold hundreds of thousands of
+// entries, and such files are written first. A lookup before the tree exists reads the first entries of the
+// central directory and answers from there when the name is one of them; anything else (a name further on or
+// missing, a folder, a path below the top, a name that another early entry could shadow) builds the tree.
+
+const int kDirectLookupEntries = 64;
+
+bool IsPlainTopName(const wchar_t *path) {
+  if (!path || !*path || wcscmp(path, L".") == 0 || wcscmp(path, L"..") == 0) return false;
+  size_t length = wcslen(path);
+  return length <= FS_MAX_PATH && wcspbrk(path, L"/\\") == nullptr && fs_entry_name_is_safe(path, length);
+}
+
+std::wstring UpperName(std::wstring name) {
+  for (wchar_t &c : name) c = fs_text::Upper(c);
+  return name;
+}
+
+// The entry named path among the first entries, as the tree would give it. False: ask the tree.
+bool DirectLookup(ZipFs *zip, const wchar_t *path, FS_FIND *find, ZipEntry *entry) {
+  if (zip->tree || !zip->reader || !IsPlainTopName(path)) return false;
+  const std::wstring wanted = UpperName(path);
+  std::vector<char> name(kNameBufferSize + 1);
+  int seen = 0;
+  for (int status = unzGoToFirstFile(zip->reader); status == UNZ_OK && seen < kDirectLookupEntries;
+       status = unzGoToNextFile(zip->reader), seen++) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip->reader, &info, name.data(), kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK)
+      return false;
+    size_t length = info.size_filename < kNameBufferSize ? info.size_filename : kNameBufferSize;
+    const std::wstring decoded = DecodeName(name.data(), length, info);
+    const std::wstring upper = UpperName(decoded);
+    if (upper.find(wanted) == std::wstring::npos) continue;
+    // Only the plain file entry itself, safely named, is answered here: any other form of the name
+    // (a folder, "./name", "name/..." before it) is the tree's to settle.
+    if (upper != wanted || (info.external_fa & FS_ATTR_FOLDER) || !fs_entry_name_is_safe(decoded.c_str(), decoded.size()))
+      return false;
+    *find = FS_FIND{};
+    find->attributes = static_cast<uint32_t>(info.external_fa & 0xFF);
+    if (info.flag & kFlagEncrypted) find->attributes |= FS_ATTR_ENCRYPTED;
+    find->creation_time = find->access_time = find->write_time = FromDosTime(info.tmu_date);
+    find->size = static_cast<int64_t>(info.uncompressed_size);
+    fs_copy_text(find->name, FS_MAX_PATH + 1, decoded.c_str());
+    *entry = ZipEntry{};
+    entry->present = unzGetFilePos64(zip->reader, &entry->position) == UNZ_OK;
+    return entry->present;
+  }
+  return false;
 }
 
 // ---- Entries being read ----------------------------------------------------------------------------------------
@@ -495,17 +552,22 @@ const FS_FILE_OPS kZipReadOps = {
 };
 
 FS_FILE *OpenForReading(FS_HANDLE *fs, ZipFs *zip, const wchar_t *path) {
-  if (!BuildTree(zip)) return fs_set_error(fs, FS_ERROR_NO_MEMORY, L"out of memory"), nullptr;
-  int node = fs_tree_lookup(zip->tree, path);
-  auto entry = zip->entries.find(node);
-  if (node < 0 || entry == zip->entries.end())
-    return fs_set_error(fs, FS_ERROR_NOT_FOUND, (L"no file " + fs_quote(path) + L" in the archive").c_str()), nullptr;
+  FS_FIND record{};
+  ZipEntry found{};
+  if (!DirectLookup(zip, path, &record, &found)) {
+    if (!BuildTree(zip)) return fs_set_error(fs, FS_ERROR_NO_MEMORY, L"out of memory"), nullptr;
+    int node = fs_tree_lookup(zip->tree, path);
+    if (node < 0 || static_cast<size_t>(node) >= zip->entries.size() || !zip->entries[static_cast<size_t>(node)].present)
+      return fs_set_error(fs, FS_ERROR_NOT_FOUND, (L"no file " + fs_quote(path) + L" in the archive").c_str()), nullptr;
+    found = zip->entries[static_cast<size_t>(node)];
+    fs_tree_find(zip->tree, node, &record);
+  }
   ZipFile *data = new (std::nothrow) ZipFile;
   if (!data) return fs_set_error(fs, FS_ERROR_NO_MEMORY, L"out of memory"), nullptr;
   data->zip = zip;
-  data->entry = entry->second;
+  data->entry = found;
   data->inflate_limit = fs_lib_inflate_limit(fs->lib);
-  fs_tree_find(zip->tree, node, &data->record);
+  data->record = record;
   bool encrypted = data->record.attributes & FS_ATTR_ENCRYPTED;
   const wchar_t *password = encrypted ? fs_lib_default_password(fs->lib) : nullptr;
   if (password) data->password = fs_text::ToUtf8(password);
@@ -761,6 +823,12 @@ int ZipMakeFolder(FS_HANDLE *fs, const wchar_t *path, int64_t time) {
 
 int ZipStat(FS_HANDLE *fs, const wchar_t *path, FS_FIND *find) {
   ZipFs *zip = Data(fs);
+  FS_FIND record;
+  ZipEntry entry;
+  if (DirectLookup(zip, path, &record, &entry)) {
+    if (find) *find = record;
+    return 0;
+  }
   if (!BuildTree(zip)) return -1;
   return fs_tree_stat(zip->tree, path, find);
 }

@@ -2,8 +2,11 @@
 # Installs the Debian packages Kestrom needs, only those missing. Usage: deps.sh build|test
 set -euo pipefail
 
+# wx-common brings wxrc, which extracts the interface texts for the catalogues; wx3.2-i18n the toolkit's own
+# translations of its standard labels.
 build_packages=(cmake ninja-build ccache g++ pkg-config gettext zlib1g-dev libminizip-dev liblua5.1-0-dev
-  libsdl1.2-dev libcurl4-openssl-dev libpng-dev libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev z80asm zip)
+  libsdl1.2-dev libcurl4-openssl-dev libpng-dev libwxgtk3.2-dev wx-common wx3.2-i18n libgtest-dev libgmock-dev
+  libbenchmark-dev z80asm zip)
 test_packages=(xvfb xauth x11-utils cpmtools libdsk-utils unzip python3-dbf python3-dbfread shapelib
   libz80ex-dev gzip python3-numpy)
 

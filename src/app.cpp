@@ -8,6 +8,8 @@
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgout.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -17,6 +19,8 @@
 #include "platform/version_info.h"
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
+#include "platform/wx/toolkit_options.h"
+#include "src/command_ids.h"
 #include "src/explorer/explorer_frame.h"
 #include "src/loader/loader_frame.h"
 #include "src/string_table.h"
@@ -25,8 +29,23 @@ wxIMPLEMENT_APP_NO_MAIN(App);
 
 namespace {
 
-// The help switch ends the program without a window, but successfully.
-bool g_help_requested = false;
+// Every label of a menu and its sub-menus, without accelerators, each followed by "|".
+void AppendMenuLabels(wxMenu *menu, wxString *labels) {
+  for (wxMenuItem *item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    *labels += item->GetItemLabel().BeforeFirst('\t') + "|";
+    if (item->GetSubMenu()) AppendMenuLabels(item->GetSubMenu(), labels);
+  }
+}
+
+wxString MenuLabels(wxMenuBar *bar) {
+  wxString labels;
+  for (size_t index = 0; index < bar->GetMenuCount(); ++index) {
+    labels += bar->GetMenuLabel(index) + "|";
+    AppendMenuLabels(bar->GetMenu(index), &labels);
+  }
+  return labels;
+}
 
 }  // namespace
 
@@ -59,12 +78,29 @@ int App::OnExit() {
 void App::OnInitCmdLine(wxCmdLineParser &parser) {
   DescribeCommandLine(parser);
   wxApp::OnInitCmdLine(parser);
-  m_usage = parser.GetUsageString();
 }
 
-bool App::OnCmdLineHelp(wxCmdLineParser &parser) {
-  g_help_requested = true;
-  return wxApp::OnCmdLineHelp(parser);
+wxString App::UsageText() {
+  wxCmdLineParser parser;
+  OnInitCmdLine(parser);
+  return parser.GetUsageString();
+}
+
+bool App::EndsOnCommandLine(int argc, char **argv, int *status) {
+  wxCmdLineParser parser(argc, argv);
+  OnInitCmdLine(parser);
+  DescribeToolkitOptions(parser);
+  wxMessageOutputStderr errors;
+  wxMessageOutput *previous = wxMessageOutput::Set(&errors);
+  int result = parser.Parse(false);
+  wxMessageOutput::Set(previous);
+  if (result == 0) return false;
+  FILE *out = result < 0 ? stdout : stderr;
+  wxString usage = parser.GetUsageString();
+  fputs(usage.utf8_str(), out);
+  if (!usage.EndsWith("\n")) fputc('\n', out);
+  *status = result < 0 ? EXIT_SUCCESS : 2;
+  return true;
 }
 
 bool App::OnCmdLineParsed(wxCmdLineParser &parser) {
@@ -88,26 +124,26 @@ void App::BindCommands() {
   auto help = [this, website](wxCommandEvent &) { OpenBrowser(wxString::Format("%s/help", website)); };
   Bind(wxEVT_MENU, help, wxID_HELP);
   Bind(wxEVT_MENU, help, wxID_HELP_CONTENTS);
-  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website); }, XRCID("help_website"));
-  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, XRCID("help_changelog"));
+  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website); }, CommandId(kCommandHelpWebsite));
+  Bind(wxEVT_MENU, [this, website](wxCommandEvent &) { OpenBrowser(website + "/changelog"); }, CommandId(kCommandHelpChangelog));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUsage(); }, XRCID("help_usage"));
-  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUpdateDialog(CommandParent()); }, XRCID("help_update"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowUpdateDialog(CommandParent()); }, CommandId(kCommandHelpUpdate));
   // The console opens from a menu item or from the tools page's button of the same name.
   auto lua = [](wxCommandEvent &) { LuaFrame::Open(); };
-  Bind(wxEVT_MENU, lua, XRCID("lua_terminal"));
-  Bind(wxEVT_BUTTON, lua, XRCID("lua_terminal"));
+  Bind(wxEVT_MENU, lua, CommandId(kCommandLuaTerminal));
+  Bind(wxEVT_BUTTON, lua, CommandId(kCommandLuaTerminal));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     if (wxWindow *top = GetTopWindow()) top->Close(true);
-  }, XRCID("exitnow"));
+  }, CommandId(kCommandExitNow));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     XmlProfile *profile = m_module->Profile();
     if (!profile) return;
     ShowMessageBox(profile->computer_name + "\n" + profile->computer_link, GetAppDisplayName(), wxOK | wxICON_INFORMATION);
-  }, XRCID("computer"));
+  }, CommandId(kCommandComputer));
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
     XmlProfile *profile = m_module->Profile();
     event.Enable(profile && profile->computer_image.IsOk());
-  }, XRCID("computer"));
+  }, CommandId(kCommandComputer));
   Bind(wxEVT_END_SESSION, &App::OnEndSession, this);
 }
 
@@ -122,14 +158,15 @@ void App::OpenBrowser(const wxString &address) {
 }
 
 void App::ShowUsage() {
+  wxString usage = UsageText();
   if (IsUnattended()) {
-    fprintf(stderr, "%s\n", static_cast<const char *>(m_usage.utf8_str()));
+    fprintf(stderr, "%s\n", static_cast<const char *>(usage.utf8_str()));
     return;
   }
   wxDialog dialog(GetTopWindow(), wxID_ANY, GetAppDisplayName(), wxDefaultPosition, wxSize(560, 360),
                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxTextCtrl(&dialog, wxID_ANY, m_usage, wxDefaultPosition, wxDefaultSize,
+  sizer->Add(new wxTextCtrl(&dialog, wxID_ANY, usage, wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL),
              1, wxEXPAND | wxALL, 8);
   sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 8);
@@ -142,25 +179,37 @@ void App::OnEndSession(wxCloseEvent &) {
   exit(result);
 }
 
-// For tests and scripts: says which frame start-up opened and whether the temporary folder exists,
-// then closes the frame as a user would.
+// For tests and scripts: says which frame start-up opened, how it is placed, what its menus read and whether
+// the temporary folder exists, then closes the frame as a user would.
 void App::WriteStartupReport() {
   wxFrame *frame = wxDynamicCast(GetTopWindow(), wxFrame);
   wxString path = wxString::FromUTF8(getenv("KESTROM_STARTUP_REPORT"));
   if (FILE *report = fopen(path.utf8_str(), "w")) {
     wxString temp = m_module->TempFolder().GetPath();
     wxRect rect = frame ? frame->GetRect() : wxRect();
-    fprintf(report, "frame=%s\nmaximized=%d\nrect=%d,%d,%d,%d\ntools=%d\ntemp=%s\ntemp_exists=%d\n",
+    fprintf(report, "frame=%s\nmaximized=%d\nfullscreen=%d\nrect=%d,%d,%d,%d\ntools=%d\ntemp=%s\ntemp_exists=%d\n",
             frame ? static_cast<const char *>(frame->GetName().utf8_str()) : "",
-            frame && frame->IsMaximized() ? 1 : 0, rect.x, rect.y, rect.width, rect.height,
+            frame && frame->IsMaximized() ? 1 : 0, frame && frame->IsFullScreen() ? 1 : 0, rect.x, rect.y,
+            rect.width, rect.height,
             m_options->Has(STARTUP_TOOLS) ? 1 : 0,
             static_cast<const char *>(temp.utf8_str()), wxFileName::DirExists(temp) ? 1 : 0);
+    if (wxMenuBar *bar = frame ? frame->GetMenuBar() : nullptr)
+      fprintf(report, "menu_labels=%s\n", static_cast<const char *>(MenuLabels(bar).utf8_str()));
     fclose(report);
   }
   if (frame) frame->Close(true);
 }
 
 int main(int argc, char **argv) {
-  int status = wxEntry(argc, argv);
-  return g_help_requested && status != 0 ? 0 : status;
+  // The application object exists before the toolkit starts (wxEntry takes it over), so that the command
+  // line it describes is checked without a display.
+  App *app = new App;
+  wxApp::SetInstance(app);
+  int status = EXIT_SUCCESS;
+  if (app->EndsOnCommandLine(argc, argv, &status)) {
+    wxApp::SetInstance(nullptr);
+    delete app;
+    return status;
+  }
+  return wxEntry(argc, argv);
 }

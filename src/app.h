@@ -16,7 +16,11 @@ class App : public wxApp, public FrameFactory {
   int OnExit() override;
   void OnInitCmdLine(wxCmdLineParser &parser) override;
   bool OnCmdLineParsed(wxCmdLineParser &parser) override;
-  bool OnCmdLineHelp(wxCmdLineParser &parser) override;
+
+  // Checks the command line before the toolkit starts, so that help and usage errors need no display.
+  // True when the program ends here with `*status`: 0 after the usage was printed on standard output for
+  // help, 2 after the error and the usage were printed on standard error.
+  bool EndsOnCommandLine(int argc, char **argv, int *status);
 
   KestromModule *Module() const { return m_module.get(); }
 
@@ -28,12 +32,13 @@ class App : public wxApp, public FrameFactory {
   wxWindow *CommandParent();
   void OpenBrowser(const wxString &address);
   void ShowUsage();
+  // The usage text of the command line, in the interface's language.
+  wxString UsageText();
   void WriteStartupReport();
   void OnEndSession(wxCloseEvent &event);
 
   std::unique_ptr<StartupOptions> m_options;
   std::unique_ptr<KestromModule> m_module;
-  wxString m_usage;
   bool m_exited = false;
 };
 

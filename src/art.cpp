@@ -8,6 +8,7 @@
 
 #include "emu/drivers/driver_registry.h"
 #include "res/resources.h"
+#include "src/command_ids.h"
 #include "src/resource.h"
 
 namespace {
@@ -76,10 +77,10 @@ struct NamedCommandArt {
 
 // The program's named commands and their art.
 const NamedCommandArt kNamedCommandArt[] = {
-    {"help_website", "www"},          {"listview", "wxART_REPORT_VIEW"}, {"computer", "wxART_COMPUTER"},
+    {kCommandHelpWebsite, "www"},          {"listview", "wxART_REPORT_VIEW"}, {kCommandComputer, "wxART_COMPUTER"},
     {"run_disk", "wxART_FILE_OPEN"},  {"openmap", "wxART_FILE_OPEN"},    {"www", "www"},
     {"wnd_tree", "sideleft"},         {"wnd_right", "sideright"},        {"copy_row", "wxART_COPY"},
-    {"copy", "wxART_COPY"},           {"export", "wxART_FILE_SAVE_AS"},  {"fullscreen", "wxART_FULL_SCREEN"},
+    {"copy", "wxART_COPY"},           {"export", "wxART_FILE_SAVE_AS"},  {kCommandFullScreen, "wxART_FULL_SCREEN"},
     {"run", "wxART_GO_FORWARD"},      {"run_sna", "forwardx2"},          {"map", "map"},
     {"filter_check", "arrow_r"},      {"recent", "wxART_FILE_OPEN"},     {"fav", "favorite"},
     {"fav_add", "favorite"},
@@ -146,7 +147,7 @@ void cpcart_map_init(ArtMap *map) {
   for (const NamedCommandArt &named : kNamedCommandArt) {
     wxBitmap picture = CommandPicture(named.art);
     wxASSERT_MSG(picture.IsOk(), "bitmap.IsOk()");
-    (*map)[XRCID(named.command)] = picture;
+    (*map)[CommandId(named.command)] = picture;
   }
 }
 

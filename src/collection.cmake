@@ -12,4 +12,4 @@ add_library(kestrom_collection STATIC
   ${CMAKE_CURRENT_LIST_DIR}/game_media.cpp
   ${CMAKE_CURRENT_LIST_DIR}/collection_generator.cpp)
 target_include_directories(kestrom_collection PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(kestrom_collection PUBLIC kestrom_dbf_wx kestrom_shell kestrom_fs_wx kestrom_cpm ${wxWidgets_LIBRARIES})
+target_link_libraries(kestrom_collection PUBLIC kestrom_dbf_wx kestrom_shell kestrom_fs_wx kestrom_cpm kestrom_wx)

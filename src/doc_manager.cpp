@@ -1,5 +1,9 @@
 #include "src/doc_manager.h"
 
+#include <iterator>
+
+#include <wx/translation.h>
+
 #include "src/explorer_document.h"
 #include "vdu/wx/display/basic_windows.h"
 #include "vdu/wx/display/vdu_doc.h"
@@ -16,18 +20,23 @@ struct TemplateRow {
   wxClassInfo *view_class;
 };
 
+const TemplateRow kTemplates[] = {
+    {wxTRANSLATE("Explorer Files"), "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(ExplorerDocument),
+     CLASSINFO(wxViewEx)},
+    {wxTRANSLATE("Text Files"), "*.txt", "txt", "List doc", "text view", CLASSINFO(wxTextDocument),
+     CLASSINFO(wxViewEx)},
+    // BASIC programs open in their own window, through their own template (no classes here).
+    {wxTRANSLATE("BASIC Files"), "*.bas", "bas", "Bramlet", "VDU view", nullptr, nullptr},
+    {wxTRANSLATE("Image Files"), "*.bmp", "bmp", "Image doc", "Image view", CLASSINFO(wxImageDocument),
+     CLASSINFO(wxViewEx)},
+};
+
 }  // namespace
 
 DocManager::DocManager() {
-  const TemplateRow rows[] = {
-      {"Explorer Files", "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(ExplorerDocument), CLASSINFO(wxViewEx)},
-      {"Text Files", "*.txt", "txt", "List doc", "text view", CLASSINFO(wxTextDocument), CLASSINFO(wxViewEx)},
-      {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // BASIC: opens its own window
-      {"Image Files", "*.bmp", "bmp", "Image doc", "Image view", CLASSINFO(wxImageDocument), CLASSINFO(wxViewEx)},
-  };
-  for (const TemplateRow &row : rows) {
+  for (const TemplateRow &row : kTemplates) {
     // The manager owns its templates.
-    if (!row.description) {
+    if (!row.document_class) {
       new MyBasicDocTemplate(this);
       continue;
     }
@@ -36,4 +45,12 @@ DocManager::DocManager() {
   }
   // Every frame of the manager hands it the commands it does not handle itself.
   BindBasicCommands(this, this);
+}
+
+void DocManager::TranslateDescriptions() {
+  size_t index = 0;
+  for (wxList::compatibility_iterator node = GetTemplates().GetFirst(); node && index < std::size(kTemplates);
+       node = node->GetNext(), ++index) {
+    static_cast<wxDocTemplate *>(node->GetData())->SetDescription(wxGetTranslation(kTemplates[index].description));
+  }
 }

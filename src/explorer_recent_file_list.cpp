@@ -4,13 +4,6 @@
 
 #include "src/string_table.h"
 
-namespace {
-
-const int kStringAddFavourite = 22;
-const int kStringStartKinds = 42;
-
-}  // namespace
-
 wxString GameEntry::GetStoredText() const {
   wxString text;
   for (wxChar c : key) {
@@ -37,7 +30,7 @@ bool GameEntry::Parse(const wxString &text, GameEntry *entry) {
 }
 
 wxString GameEntryLabel(const wxString &title, const wxString &type, int kind) {
-  return wxString::Format("%s (%s, %s)", title, type, GetString(kStringStartKinds, false, kind));
+  return wxString::Format("%s (%s, %s)", title, type, GetString(STR_START_KINDS, false, kind));
 }
 
 // ---- ExplorerRecentFileListBase --------------------------------------------------------------------------------
@@ -110,7 +103,7 @@ bool ExplorerFavFileList::Add(const GameEntry &entry) {
 }
 
 wxString ExplorerFavFileList::AddQuestion(const GameEntry &entry) {
-  return wxString::Format(GetString(kStringAddFavourite, false), entry.label);
+  return wxString::Format(GetString(STR_ADD_FAVORITE, false), entry.label);
 }
 
 void ExplorerFavFileList::Arrange(const wxArrayString &labels) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-enum { STR_YES_NO = 18, STR_UPLOADED_BY = 25, STR_COLUMNS = 28 };
-
 // The field behind each column, in column order (null: the column is computed).
 const char *const column_fields[GC_COUNT] = {
     "TITLE",    "COMPANY",  "YEAR",       "LANGUAGE", "TYPE",     "SUBTYPE",  "SIZE",       "DISKCOUNT", "FILECOUNT",
@@ -45,6 +43,11 @@ wxString FormatThousands(long value) {
 
 wxGameModel::wxGameModel(wxDBase *table, const GameResourceIndex *resources)
     : wxDBFModelEx(table), m_resources(resources) {
+  m_yes = GetString(STR_YES_NO, false, 0);
+  m_no = GetString(STR_YES_NO, false, 1);
+  m_uploaded_by = GetString(STR_UPLOADED_BY, false);
+  m_long_date = LongDateFormat();
+  m_long_date_time = m_long_date + " " + wxLocale::GetInfo(wxLOCALE_TIME_FMT);
   for (int column = 0; column < GC_COUNT; column++)
     m_fields[column] = column_fields[column] && IsOpen() ? m_table->FindField(column_fields[column]) : -1;
   if (m_fields[GC_TITLESCREEN] < 0 && IsOpen())
@@ -61,7 +64,7 @@ int wxGameModel::FindColumn(const wxString &name) const {
 bool wxGameModel::GetColumnInfo(unsigned int column, wxDataModelColumnInfo *info) const {
   if (column >= GC_COUNT)
     return false;
-  info->name = GetString(STR_COLUMNS, false, static_cast<int>(column));
+  info->name = GetString(STR_GAME_COLUMNS, false, static_cast<int>(column));
   info->width = 0;
   info->type = "string";
   if (m_fields[column] >= 0 && column != GC_LANGUAGE) {
@@ -89,26 +92,23 @@ bool wxGameModel::GetValueByRow(wxVariant *value, unsigned int row, unsigned int
   return wxDBFModelEx::GetValueByRow(value, row, static_cast<unsigned int>(m_fields[column]));
 }
 
-wxString wxGameModel::FieldText(unsigned int row, unsigned int column) const {
+wxString wxGameModel::FieldText(unsigned int record, unsigned int column) const {
   wxString text;
   if (m_fields[column] >= 0)
-    wxDBFModelEx::GetTextByRow(&text, row, static_cast<unsigned int>(m_fields[column]));
+    DBFModel::GetTextByRow(&text, record, static_cast<unsigned int>(m_fields[column]));
   return text;
 }
 
-bool wxGameModel::FieldNumber(unsigned int row, unsigned int column, long *value) const {
-  return m_fields[column] >= 0 &&
-         m_table->Read(GetRecord(row), static_cast<unsigned int>(m_fields[column]), value);
+bool wxGameModel::FieldNumber(unsigned int record, unsigned int column, long *value) const {
+  return m_fields[column] >= 0 && m_table->Read(record, static_cast<unsigned int>(m_fields[column]), value);
 }
 
-wxString wxGameModel::YesNo(bool yes) const { return GetString(STR_YES_NO, false, yes ? 0 : 1); }
-
-wxString wxGameModel::UploadDateText(unsigned int row) const {
+wxString wxGameModel::UploadDateText(unsigned int record) const {
   wxDateTime date;
   if (m_fields[GC_UPLOADDATE] < 0 ||
-      !m_table->Read(GetRecord(row), static_cast<unsigned int>(m_fields[GC_UPLOADDATE]), &date))
+      !m_table->Read(record, static_cast<unsigned int>(m_fields[GC_UPLOADDATE]), &date))
     return wxEmptyString;
-  return date.GetYear() < 1970 ? date.Format("%x") : date.Format(LongDateFormat());
+  return date.GetYear() < 1970 ? date.Format("%x") : date.Format(m_long_date);
 }
 
 bool wxGameModel::HasLink(unsigned int row) const {
@@ -116,64 +116,83 @@ bool wxGameModel::HasLink(unsigned int row) const {
   return GetTextByRow(&text, row, GC_WEBLINK) && !text.empty();
 }
 
+bool wxGameModel::ShowsFieldText(unsigned int column) const {
+  switch (column) {
+    case GC_YEAR: case GC_LANGUAGE: case GC_SIZE: case GC_DISKS: case GC_FILES: case GC_CREATED: case GC_UPLOADED:
+    case GC_UPLOADDATE: case GC_SCREENSHOT: case GC_SNAPSHOT: case GC_MAP: case GC_EMULATOR:
+      return false;
+    default:
+      break;
+  }
+  if (column >= GC_COUNT || IsLogicalColumn(column) || m_fields[column] < 0) return false;
+  const DBF_FIELD *field = m_table->GetField(static_cast<unsigned int>(m_fields[column]));
+  return field && field->type == DBF_CHAR;
+}
+
+std::vector<int> wxGameModel::CellFields(unsigned int column) const {
+  std::vector<int> fields;
+  if (column == GC_UPLOADED) {
+    for (int field : {m_fields[GC_UPLOADDATE], m_fields[GC_UPLOADNAME]})
+      if (field >= 0) fields.push_back(field);
+  } else if (column < GC_COUNT && column != GC_SCREENSHOT && column != GC_SNAPSHOT && column != GC_MAP &&
+             m_fields[column] >= 0) {
+    fields.push_back(m_fields[column]);
+  }
+  return fields;
+}
+
 bool wxGameModel::GetTextByRow(wxString *text, unsigned int row, unsigned int column) const {
-  if (column >= GC_COUNT || row >= GetRowCount())
+  return row < GetRowCount() && GetTextByRecord(text, GetRecord(row), column);
+}
+
+bool wxGameModel::GetTextByRecord(wxString *text, unsigned int record, unsigned int column) const {
+  if (column >= GC_COUNT || !IsOpen() || record >= m_table->GetRowCount())
     return false;
   long number = 0;
   text->clear();
   switch (column) {
     case GC_YEAR:
-      if (FieldNumber(row, column, &number) && number >= 1900)
+      if (FieldNumber(record, column, &number) && number >= 1900)
         *text = wxString::Format("%ld", number);
       return true;
     case GC_LANGUAGE:
-      *text = ExpandLanguageLetters(FieldText(row, column));
+      *text = ExpandLanguageLetters(FieldText(record, column));
       return true;
     case GC_SIZE:
-      if (FieldNumber(row, column, &number) && number > 0)
+      if (FieldNumber(record, column, &number) && number > 0)
         *text = FormatThousands(number) + " bytes";
       return true;
     case GC_DISKS:
     case GC_FILES:
-      if (FieldNumber(row, column, &number) && number >= 1)
+      if (FieldNumber(record, column, &number) && number >= 1)
         *text = wxString::Format("%ld", number);
       return true;
     case GC_CREATED:
-      if (FieldNumber(row, column, &number)) {
+      if (FieldNumber(record, column, &number)) {
         const wxDateTime created(static_cast<time_t>(number));
         if (created.IsValid())
-          *text = created.Format(LongDateFormat() + " " + wxLocale::GetInfo(wxLOCALE_TIME_FMT));
+          *text = created.Format(m_long_date_time);
       }
       return true;
     case GC_UPLOADED: {
-      const wxString date = UploadDateText(row);
-      const wxString name = FieldText(row, GC_UPLOADNAME);
+      const wxString date = UploadDateText(record);
+      const wxString name = FieldText(record, GC_UPLOADNAME);
       if (!name.empty())
-        *text = wxString::Format(GetString(STR_UPLOADED_BY, false), date, name);
+        *text = wxString::Format(m_uploaded_by, date, name);
       else
         *text = date;
       return true;
     }
     case GC_UPLOADDATE:
-      *text = UploadDateText(row);
+      *text = UploadDateText(record);
       return true;
     case GC_SCREENSHOT:
     case GC_SNAPSHOT:
-    case GC_MAP: {
-      const wxString title = FieldText(row, GC_TITLE);
-      const wxString longname = FieldText(row, GC_LONGNAME);
-      bool has = false;
-      if (m_resources && column == GC_SCREENSHOT)
-        has = m_resources->HasScreenshot(longname.empty() ? title : longname);
-      else if (m_resources && column == GC_MAP)
-        has = m_resources->HasMap(title);
-      else if (m_resources)
-        has = m_resources->HasSnapshot(FieldText(row, GC_SHORTNAME), title);
-      *text = YesNo(has);
+    case GC_MAP:
+      *text = YesNo(HasResource(record, column));
       return true;
-    }
     case GC_EMULATOR:
-      if (FieldNumber(row, column, &number) && number != -1)
+      if (FieldNumber(record, column, &number) && number != -1)
         *text = m_emulator_names ? m_emulator_names(number) : wxString::Format("%ld", number);
       return true;
     default:
@@ -182,12 +201,24 @@ bool wxGameModel::GetTextByRow(wxString *text, unsigned int row, unsigned int co
   if (IsLogicalColumn(column)) {
     bool yes = false;
     if (m_fields[column] >= 0)
-      m_table->Read(GetRecord(row), static_cast<unsigned int>(m_fields[column]), &yes);
+      m_table->Read(record, static_cast<unsigned int>(m_fields[column]), &yes);
     *text = YesNo(yes);
     return true;
   }
-  *text = FieldText(row, column);
+  *text = FieldText(record, column);
   return true;
+}
+
+bool wxGameModel::HasResource(unsigned int record, unsigned int column) const {
+  if (!m_resources || !IsOpen() || record >= m_table->GetRowCount()) return false;
+  const wxString title = FieldText(record, GC_TITLE);
+  if (column == GC_SCREENSHOT) {
+    const wxString longname = FieldText(record, GC_LONGNAME);
+    return m_resources->HasScreenshot(longname.empty() ? title : longname);
+  }
+  if (column == GC_MAP) return m_resources->HasMap(title);
+  if (column == GC_SNAPSHOT) return m_resources->HasSnapshot(FieldText(record, GC_SHORTNAME), title);
+  return false;
 }
 
 bool wxGameModel::SetValueByRow(const wxVariant &value, unsigned int row, unsigned int column) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "dbf/wx/dbf_model.h"
 
@@ -34,6 +35,16 @@ class wxGameModel : public wxDBFModelEx {
   // The field index behind a column, -1 for none.
   int GetColumnField(unsigned int column) const { return column < GC_COUNT ? m_fields[column] : -1; }
   bool HasLink(unsigned int row) const;
+  // Whether a column's cells are its field's text as stored (no number, date, flag or expansion in between).
+  bool ShowsFieldText(unsigned int column) const;
+  // The fields a column's cell text is made from alone, or none when it depends on more (the resources).
+  std::vector<int> CellFields(unsigned int column) const;
+  // Whether the record's game has the resource of a Screenshot, Snapshot or Map column (false for any other).
+  bool HasResource(unsigned int record, unsigned int column) const;
+  // The text of a flag or resource cell.
+  const wxString &YesNo(bool yes) const { return yes ? m_yes : m_no; }
+  // A cell by record index, whatever the row map: the text GetTextByRow shows for the row of that record.
+  bool GetTextByRecord(wxString *text, unsigned int record, unsigned int column) const;
 
   int FindColumn(const wxString &name) const override;
   bool GetColumnInfo(unsigned int column, wxDataModelColumnInfo *info) const override;
@@ -44,12 +55,13 @@ class wxGameModel : public wxDBFModelEx {
   unsigned int GetColumnCount() const override { return GC_COUNT; }
 
  private:
-  wxString FieldText(unsigned int row, unsigned int column) const;
-  bool FieldNumber(unsigned int row, unsigned int column, long *value) const;
-  wxString UploadDateText(unsigned int row) const;
-  wxString YesNo(bool yes) const;
+  wxString FieldText(unsigned int record, unsigned int column) const;
+  bool FieldNumber(unsigned int record, unsigned int column, long *value) const;
+  wxString UploadDateText(unsigned int record) const;
 
   int m_fields[GC_COUNT];
+  // Looked up once: every logical and resource cell shows one of them, and the date formats are the locale's.
+  wxString m_yes, m_no, m_uploaded_by, m_long_date, m_long_date_time;
   const GameResourceIndex *m_resources;
   std::function<wxString(long)> m_emulator_names;
 };

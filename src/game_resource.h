@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +25,13 @@ bool LetterFolderMatches(const wxString &folder, wxChar initial);
 // The first letter or digit of a name, lower-cased; 0 when it has none.
 wxChar ResourceInitial(const wxString &name);
 
+// A name made ready for lookups in listings: as a resource name, lower case, UTF-8, with its initial.
+struct ResourceKey {
+  explicit ResourceKey(const wxString &name);
+  std::string key;
+  wxChar initial;
+};
+
 // The entries of one place (a folder tree or a zip), kept for lookups: lower-cased paths with "\" separators.
 class ResourceListing {
  public:
@@ -35,10 +43,24 @@ class ResourceListing {
   // letter folder, the long name at the top, the short name at the top; each with every extension in turn
   // (no extensions: the name itself). Empty names are left out. "" when none exists.
   wxString Find(const std::vector<wxString> &extensions, const wxString &shortname, const wxString &longname) const;
+  // Whether Find would find something: one or two set lookups, after an index of the names the listing holds
+  // is made at the first call (for one list of extensions; another list makes it again).
+  bool Contains(const std::vector<wxString> &extensions, const ResourceKey &shortname, const ResourceKey &longname) const;
 
  private:
-  std::unordered_set<std::wstring> m_entries;
+  // The names (lower case, extension removed) of the entries Find can reach.
+  struct NameIndex {
+    std::vector<wxString> extensions;
+    std::vector<wxString> folders;                                 // the top folders, lower case
+    std::unordered_set<std::string> top;                           // at the top
+    std::unordered_map<std::string, std::vector<size_t>> in_folders;  // name -> the folders holding it
+  };
+  const NameIndex &Names(const std::vector<wxString> &extensions) const;
+  bool HasName(const NameIndex &names, const ResourceKey &name) const;
+
+  std::unordered_set<std::string> m_entries;  // lower case, UTF-8: most names fit without an allocation
   std::vector<wxString> m_top_folders;
+  mutable std::unique_ptr<NameIndex> m_names;
 };
 
 // One opened resource zip and its directory cache.
@@ -72,16 +94,20 @@ class wxGameResource : public GameResourceIndex {
   bool IsEnabled(int slot) const;
   // The slot's folder of loose files ("" when the slot has none).
   wxString SlotFolder(int slot) const { return m_slots[slot].option ? m_slots[slot].option->folder : wxString(); }
-  // Opens the three resource zips of the enabled slots, reopening those whose path changed, and forgets the
-  // folder listings. A zip that cannot be mounted leaves its slot without zip resources.
+  // Takes the three resource zips of the enabled slots, reopening those whose path changed, and forgets the
+  // folder listings. Each zip is mounted and listed at the first lookup in its slot (a large zip takes a
+  // while, and a slot whose column is not shown need not wait for it). A zip that cannot be mounted leaves
+  // its slot without zip resources.
   void OpenArchives(FS_LIB *lib);
   void CloseArchives();
-  const wxGameArchive &GetArchive(int slot) const { return m_slots[slot].archive; }
+  const wxGameArchive &GetArchive(int slot) const;
 
   // Looks a resource up: the slot's folder first, then its zip. *entry receives the path found (below the
   // folder, or inside the zip when *in_zip is set); either may be null. False at once for a disabled slot.
   bool Find(int slot, const wxString &longname, const wxString &shortname, wxString *entry = nullptr,
             bool *in_zip = nullptr) const;
+  // Whether Find would find the resource, without working out where (a set lookup per place).
+  bool Has(int slot, const wxString &longname, const wxString &shortname) const;
 
   bool HasScreenshot(const wxString &longname) const override;
   bool HasMap(const wxString &title) const override;
@@ -91,11 +117,13 @@ class wxGameResource : public GameResourceIndex {
   struct Slot {
     const FolderOption *option = nullptr;
     std::vector<wxString> extensions;
-    wxGameArchive archive;
+    mutable wxGameArchive archive;
+    mutable wxString pending_archive;  // the zip to mount at the first lookup
     mutable std::unique_ptr<ResourceListing> folder_listing;  // built at the first lookup
     mutable wxString listed_folder;
   };
   const ResourceListing &FolderListing(const Slot &slot) const;
+  const wxGameArchive &Archive(const Slot &slot) const;
 
   FS_LIB *m_lib = nullptr;  // set by OpenArchives; without it only the zips are searched
   std::array<Slot, RESOURCE_SLOT_COUNT> m_slots;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
+
+#include <wx/translation.h>
 
 #include "cpm/dsk_image.h"
 #include "dbf/wx/dbase.h"
@@ -104,8 +108,9 @@ int ClassifyPlainFile(FS_HANDLE *parent, const wxString &path) {
 }  // namespace
 
 wxString ArchiveKindName(int kind) {
-  static const char *const names[] = {"CP/M disk image", "Classic", "Kestrom", "Kestrom Collection", "Snapshot"};
-  return kind >= 0 && kind <= ARCHIVE_SNAPSHOT ? wxString(names[kind]) : wxString();
+  static const char *const names[] = {wxTRANSLATE("CP/M disk image"), wxTRANSLATE("Classic"), wxTRANSLATE("Kestrom"),
+                                      wxTRANSLATE("Kestrom Collection"), wxTRANSLATE("Snapshot")};
+  return kind >= 0 && kind <= ARCHIVE_SNAPSHOT ? wxGetTranslation(names[kind]) : wxString();
 }
 
 wxString ArchiveFileName(const wxString &path) {
@@ -225,9 +230,8 @@ wxString CollectionPathFromSetting(const wxString &setting) {
 
 wxString EmulatorWebLink(const wxString &website, int index, const DriverRegistry *registry) {
   if (index == -1) return website;
-  if (index == 8) index = 1;
-  else if (index == 9) index = 0;
-  if (!registry || index < 0 || index >= EMU_DRIVER_COUNT || !registry->drivers[index]) return wxString();
+  index = EmuNamesakeIndex(index);
+  if (!registry || index < 0 || !registry->drivers[index]) return wxString();
   return wxString::Format("%s/links/emu/%s", website, wxString(registry->drivers[index]->key));
 }
 
@@ -286,6 +290,45 @@ bool KestromArchive::IsGzip() const { return m_fs && fs_handle_class(m_fs) == &f
 
 // ---- CxKestromArchive ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The version byte's memo flag, or a memo field.
+bool HasMemo(const wxDBase &table) {
+  DBF_INFO info;
+  if (table.GetInfo(&info) && (info.version & 0x80)) return true;
+  for (unsigned int field = 0; field < table.GetFieldCount(); field++)
+    if (table.GetField(field) && table.GetField(field)->type == DBF_MEMO) return true;
+  return false;
+}
+
+// The whole file read into a buffer of its own size, in one pass: no zero-filled copy grown chunk by chunk.
+// False when it cannot be opened, its size is unknown or too large, or it reads short (a damaged zip).
+bool ReadWholeFile(FS_HANDLE *fs, const wchar_t *name, std::unique_ptr<unsigned char[]> *bytes, size_t *size) {
+  FS_FILE *file = fs_open_file(fs, name, FS_READ, nullptr);
+  if (!file) return false;
+  FS_FIND find{};
+  bool ok = fs_file_stat(file, &find) == 0 && find.size >= 0 &&
+            static_cast<uint64_t>(find.size) < std::numeric_limits<size_t>::max();
+  const size_t length = ok ? static_cast<size_t>(find.size) : 0;
+  if (ok) {
+    bytes->reset(new (std::nothrow) unsigned char[length ? length : 1]);
+    ok = *bytes != nullptr;
+  }
+  size_t read = 0;
+  while (ok && read < length) {
+    const size_t count = fs_file_read(file, bytes->get() + read, length - read);
+    if (count == 0) break;
+    read += count;
+  }
+  ok = ok && read == length && !fs_file_error(file);
+  fs_file_close(file);
+  if (!ok) bytes->reset();
+  *size = ok ? length : 0;
+  return ok;
+}
+
+}  // namespace
+
 CxKestromArchive::CxKestromArchive() : m_table(std::make_unique<wxDBase>()) {}
 
 CxKestromArchive::~CxKestromArchive() { CxKestromArchive::Close(); }
@@ -294,16 +337,19 @@ bool CxKestromArchive::Open(FS_LIB *lib, const wxString &path, FS_HANDLE *parent
   if (!KestromArchive::Open(lib, path, parent, as_zip)) return false;
   if (GetKind() == ARCHIVE_COLLECTION)
     m_memory = fs_open(lib, &fs_memory_class, nullptr, L"collection", FS_MODE_CREATE_WRITE, nullptr);
-  bool ok = m_memory && fs_copy_file(m_memory, L"kestrom.dbf", GetHandle(), L"kestrom.dbf", nullptr, nullptr,
-                                     nullptr) == 0;
-  if (ok && Exists("kestrom.dbt"))  // the memo is copied beside the table, but the table is read without it
-    fs_copy_file(m_memory, L"kestrom.dbt", GetHandle(), L"kestrom.dbt", nullptr, nullptr, nullptr);
+  // The table is read in place from one buffer holding the whole file.
+  size_t size = 0;
+  bool ok = m_memory && ReadWholeFile(GetHandle(), L"kestrom.dbf", &m_table_bytes, &size);
   if (ok) {
     m_io = fs_dbf_io(m_memory);
-    void *stream = m_io.open(m_io.user, "kestrom.dbf", FS_MODE_READ_EXISTING);
+    void *stream = fs_memory_file(lib, m_memory, L"kestrom.dbf", m_table_bytes.get(), size);
     ok = stream && m_table->Attach(stream, &m_io, true, false, nullptr, wxString());
     if (stream && !ok) m_io.close(m_io.user, stream);
   }
+  // The memo of a table that has one is copied beside it, but the table is read without it. A table without
+  // memo is not looked for a memo file: proving one missing reads the whole directory of a large zip.
+  if (ok && HasMemo(*m_table) && Exists("kestrom.dbt"))
+    fs_copy_file(m_memory, L"kestrom.dbt", GetHandle(), L"kestrom.dbt", nullptr, nullptr, nullptr);
   if (!ok) Close();
   return ok;
 }
@@ -313,6 +359,7 @@ void CxKestromArchive::Close() {
   if (m_table && m_table->IsOpen()) m_table->Close();
   fs_release(m_memory);
   m_memory = nullptr;
+  m_table_bytes.reset();
   KestromArchive::Close();
 }
 

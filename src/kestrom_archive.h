@@ -115,7 +115,8 @@ class CxKestromArchive : public KestromArchive {
   bool LookupGame(const wxString &key, wxString *title, wxString *type);
 
  private:
-  FS_HANDLE *m_memory = nullptr;  // copies of the table files
+  FS_HANDLE *m_memory = nullptr;  // the table files, in memory
+  std::unique_ptr<unsigned char[]> m_table_bytes;  // the table file, read by m_memory in place
   DBF_IO m_io{};                  // the table's streams in m_memory
   std::unique_ptr<wxDBase> m_table;
   std::unordered_map<std::wstring, int> m_short_names;  // upper-cased SHORTNAME -> first record

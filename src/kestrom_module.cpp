@@ -26,6 +26,7 @@
 #include "platform/wx/registry_config.h"
 #include "res/resources.h"
 #include "resource_password.h"
+#include "src/command_ids.h"
 #include "src/resource.h"
 #include "src/string_table.h"
 
@@ -171,7 +172,10 @@ bool KestromModule::OnInit_Setup() {
   wxTheApp->SetAppName(product);
   wxTheApp->SetAppDisplayName(product);
 
-  m_config = new RegistryConfig(product + "\\" + kSettingsVersion, kVendorName);
+  RegistryConfig *config = new RegistryConfig(product + "\\" + kSettingsVersion, kVendorName);
+  // From a read-only medium nothing is written through the configuration, whichever window tries.
+  config->SetReadOnly(m_options->Has(STARTUP_CDROM));
+  m_config = config;
   delete wxConfigBase::Set(m_config);
   return true;
 }
@@ -197,7 +201,7 @@ bool KestromModule::OnInit_Locale() {
         names.push_back(info->Description);
       }
     }
-    int choice = names.empty() || IsUnattended() ? -1 : wxGetSingleChoiceIndex("Language", wxTheApp->GetAppDisplayName(), names);
+    int choice = names.empty() || IsUnattended() ? -1 : wxGetSingleChoiceIndex(_("Language"), wxTheApp->GetAppDisplayName(), names);
     if (choice >= 0) language = languages[static_cast<size_t>(choice)];
   }
   {
@@ -205,6 +209,7 @@ bool KestromModule::OnInit_Locale() {
     m_locale->Init(language, wxLOCALE_LOAD_DEFAULT);
   }
   m_locale->AddCatalog("kestrom");
+  if (m_doc_manager) m_doc_manager->TranslateDescriptions();
   return true;
 }
 
@@ -219,18 +224,15 @@ bool KestromModule::OnInit_XML() {
 
 bool KestromModule::OnInit_XRC() {
   wxXmlResource::Get()->InitAllHandlers();
+  // Labels, tool tips and titles of the resource pass through the catalogue the locale step loaded.
+  wxXmlResource::Get()->SetFlags(wxXmlResource::Get()->GetFlags() | wxXRC_USE_LOCALE);
   if (!m_resource.Init()) return false;
   // Consecutive identifiers, so that a menu can handle each group as one range.
-  static const struct {
-    const char *format;
-    int count;
-  } kRanges[] = {{"emulator%d", 11}, {"recent%d", 31}, {"fav%d", 31}};
-  for (const auto &range : kRanges) {
-    int first = wxWindow::NewControlId(range.count);
-    for (int number = 0; number < range.count; ++number) {
-      wxString name = wxString::Format(range.format, number);
-      if (wxXmlResource::GetXRCID(name, first + number) != first + number) {
-        wxLogDebug("identifiers of %s are not consecutive", range.format);
+  for (const CommandGroup &group : {kEmulatorCommands, kRecentCommands, kFavouriteCommands}) {
+    int first = wxWindow::NewControlId(group.count);
+    for (int number = 0; number < group.count; ++number) {
+      if (wxXmlResource::GetXRCID(CommandName(group, number), first + number) != first + number) {
+        wxLogDebug("identifiers of %s are not consecutive", group.format);
         return false;
       }
     }
@@ -243,14 +245,7 @@ bool KestromModule::OnInit_Done() {
   if (!wxConfigBase::Get(false)) wxConfigBase::Set(wxConfigBase::Create());
   wxConfigBase *config = wxConfigBase::Get();
 
-  config->SetPath("/Settings");
-  wxString stored_temp;
-  if (config->Read("TempFolder", &stored_temp) && wxFileName::DirExists(stored_temp) && m_fs_lib &&
-      fs_lib_set_temp_folder(m_fs_lib, stored_temp.wc_str()) == 0) {
-    m_scratch_folder = stored_temp;
-  }
-  config->SetPath("/");
-  LoadOptionBlock(config, &m_option_block, DriverKeys(), wxTheApp->GetAppName());
+  ReadSettings(config);
 
   m_icon_folder = wxArtProvider::GetIcon(wxART_FOLDER, wxART_OTHER);
   m_icon_parent = wxArtProvider::GetIcon(wxART_GO_DIR_UP, wxART_OTHER);
@@ -260,16 +255,6 @@ bool KestromModule::OnInit_Done() {
                       .Left(260);
   m_arnold_key = wxString::Format("%s\\%s\\%s\\%s", kVendorName, wxTheApp->GetAppName(), kSettingsVersion, "Arnold")
                      .Left(260);
-  {
-    RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
-    arnold.Read("ScreenShotAuthor", &screenshot_author);
-    screenshot_author = screenshot_author.Left(80);
-    arnold.Read("RenderingAccuracy", &rendering_accuracy);
-    arnold.Read("ScreenShotEnable", &m_option_block.ArnoldScreenshots());
-    RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
-    caprice.Read("ScreenShotEnable", &m_option_block.CapriceScreenshots());
-  }
-
   if (m_options->Has(STARTUP_XLATE)) {
     ShowMessageBox(wxString::Format("%s -> %s", m_options->translate_word, wxGetTranslation(m_options->translate_word)));
   }
@@ -317,21 +302,50 @@ void KestromModule::OnExit_XML() {
   if (m_profile) m_profile->FreeMaps();
 }
 
-void KestromModule::OnExit_Done() {
-  if (wxTheApp) {
-    RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
-    arnold.Write("ScreenShotAuthor", screenshot_author);
-    arnold.Write("RenderingAccuracy", rendering_accuracy);
-    arnold.Write("ScreenShotEnable", m_option_block.ArnoldScreenshots());
-    RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
-    caprice.Write("ScreenShotEnable", m_option_block.CapriceScreenshots());
+// The scratch folder, the option block and the engine settings, read together at start-up.
+void KestromModule::ReadSettings(wxConfigBase *config) {
+  config->SetPath("/Settings");
+  wxString stored_temp;
+  if (config->Read("TempFolder", &stored_temp) && wxFileName::DirExists(stored_temp) && m_fs_lib &&
+      fs_lib_set_temp_folder(m_fs_lib, stored_temp.wc_str()) == 0) {
+    m_scratch_folder = stored_temp;
   }
+  config->SetPath("/");
+  // From a read-only medium nothing is left behind, not even the engines' data folder.
+  bool leave_traces = !m_options->Has(STARTUP_CDROM);
+  LoadOptionBlock(config, &m_option_block, DriverKeys(), wxTheApp->GetAppName(), leave_traces);
+
+  RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
+  arnold.Read("ScreenShotAuthor", &screenshot_author);
+  screenshot_author = screenshot_author.Left(80);
+  arnold.Read("RenderingAccuracy", &rendering_accuracy);
+  arnold.Read("ScreenShotEnable", &m_option_block.ArnoldScreenshots());
+  RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
+  caprice.Read("ScreenShotEnable", &m_option_block.CapriceScreenshots());
+  m_write_settings_at_exit = leave_traces;
+}
+
+// Writes back what ReadSettings read. A start-up that stopped before reading them writes nothing, so
+// the stored values are never replaced by defaults.
+void KestromModule::WriteSettings() {
+  if (!m_write_settings_at_exit) return;
+  m_write_settings_at_exit = false;
+  RegistryConfig arnold(EngineApplicationName("Arnold"), kVendorName);
+  arnold.Write("ScreenShotAuthor", screenshot_author);
+  arnold.Write("RenderingAccuracy", rendering_accuracy);
+  arnold.Write("ScreenShotEnable", m_option_block.ArnoldScreenshots());
+  RegistryConfig caprice(EngineApplicationName("Caprice32"), kVendorName);
+  caprice.Write("ScreenShotEnable", m_option_block.CapriceScreenshots());
   if (m_config) {
     m_config->SetPath("/Settings");
     m_config->Write("TempFolder", m_scratch_folder);
     m_config->SetPath("/");
     m_config->Flush();
   }
+}
+
+void KestromModule::OnExit_Done() {
+  WriteSettings();
   m_icon_folder = m_icon_parent = m_icon_file = wxIcon();
   m_resource.Close();
   if (m_resource_fs) fs_release(m_resource_fs);

@@ -99,6 +99,9 @@ class KestromModule : public wxModule {
   long rendering_accuracy = 0;
 
  private:
+  void ReadSettings(wxConfigBase *config);
+  void WriteSettings();
+
   StartupOptions *m_options;
   FrameFactory *m_frames;
 
@@ -121,6 +124,7 @@ class KestromModule : public wxModule {
   std::unique_ptr<DocManager> m_doc_manager;
   wxDateTime m_start_time;
   long m_local_time_offset = 0;              // local time minus UTC, in seconds
+  bool m_write_settings_at_exit = false;     // set once the settings were read, unless from a read-only medium
 };
 
 // The module of the running program (null before it is created).

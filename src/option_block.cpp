@@ -11,7 +11,7 @@ static void ReadFolder(wxConfigBase *config, const char *folder_name, const char
 }
 
 void LoadOptionBlock(wxConfigBase *config, OptionBlock *options, const std::vector<DriverSettingsKey> &drivers,
-                     const wxString &application_name) {
+                     const wxString &application_name, bool create_data_folder) {
   if (!config || !options) return;
   config->SetPath("/Settings");
   ReadFolder(config, "ScreenshotFolder", "ScreenshotEnable", &options->screenshots);
@@ -25,7 +25,7 @@ void LoadOptionBlock(wxConfigBase *config, OptionBlock *options, const std::vect
     config->Read("Enable", &driver.enabled);
     if (drivers[index].internal) {
       std::string folder = host::UserDataFolder(std::string(application_name.utf8_str()));
-      host::MakeFolders(folder);
+      if (create_data_folder) host::MakeFolders(folder);
       driver.path = wxString::FromUTF8(folder);
     }
   }

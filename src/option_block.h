@@ -44,6 +44,8 @@ struct DriverSettingsKey {
   bool internal;      // an engine inside the program: its path is the per-user data folder
 };
 
+// Reads the option block. The in-process engines get the per-user data folder as their path; it is
+// created only when `create_data_folder`.
 void LoadOptionBlock(wxConfigBase *config, OptionBlock *options, const std::vector<DriverSettingsKey> &drivers,
-                     const wxString &application_name);
+                     const wxString &application_name, bool create_data_folder);
 void SaveOptionBlock(wxConfigBase *config, const OptionBlock &options, const std::vector<DriverSettingsKey> &drivers);

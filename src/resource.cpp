@@ -4,6 +4,7 @@
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xrc/xmlres.h>
@@ -63,7 +64,7 @@ bool Resource::LoadPng(wxBitmap *picture, const wxString &name) const {
     image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_PNG);
   }
   if (!image.IsOk()) {
-    wxLogError("Failed to load %s", location);
+    wxLogError(_("Failed to load %s"), location);
     return false;
   }
   *picture = wxBitmap(image);

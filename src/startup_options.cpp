@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include <wx/intl.h>
+#include <wx/translation.h>
 
 namespace {
 
@@ -14,17 +15,17 @@ struct CommandLineEntry {
 };
 
 const CommandLineEntry kEntries[] = {
-    {wxCMD_LINE_SWITCH, "tools", "tools", "Tools page"},
-    {wxCMD_LINE_SWITCH, "settings", "settings", "Display settings page"},
-    {wxCMD_LINE_SWITCH, "menu", "menu", "Menu"},
-    {wxCMD_LINE_SWITCH, "explorer", "explorer", "Vantor"},
-    {wxCMD_LINE_SWITCH, "max", "max", "Maximize"},
-    {wxCMD_LINE_SWITCH, "debug", "debug", "Debug"},
-    {wxCMD_LINE_OPTION, "l", "lang", "Specify language"},
-    {wxCMD_LINE_SWITCH, nullptr, "langdialog", "Language dialog"},
-    {wxCMD_LINE_OPTION, "x", "xlate", "Translate word"},
-    {wxCMD_LINE_SWITCH, "cdrom", "cdrom", "Use settings in kestrom.xml"},
-    {wxCMD_LINE_PARAM, nullptr, nullptr, "Input file"},
+    {wxCMD_LINE_SWITCH, "tools", "tools", wxTRANSLATE("Tools page")},
+    {wxCMD_LINE_SWITCH, "settings", "settings", wxTRANSLATE("Display settings page")},
+    {wxCMD_LINE_SWITCH, "menu", "menu", wxTRANSLATE("Menu")},
+    {wxCMD_LINE_SWITCH, "explorer", "explorer", wxTRANSLATE("Vantor")},
+    {wxCMD_LINE_SWITCH, "max", "max", wxTRANSLATE("Maximize")},
+    {wxCMD_LINE_SWITCH, "debug", "debug", wxTRANSLATE("Debug")},
+    {wxCMD_LINE_OPTION, "l", "lang", wxTRANSLATE("Specify language")},
+    {wxCMD_LINE_SWITCH, nullptr, "langdialog", wxTRANSLATE("Language dialog")},
+    {wxCMD_LINE_OPTION, "x", "xlate", wxTRANSLATE("Translate word")},
+    {wxCMD_LINE_SWITCH, "cdrom", "cdrom", wxTRANSLATE("Use settings in kestrom.xml")},
+    {wxCMD_LINE_PARAM, nullptr, nullptr, wxTRANSLATE("Input file")},
 };
 
 // The toolkit's language identifiers that the lookup walks: every language it knows, in its order.
@@ -35,7 +36,8 @@ const int kLastLanguage = wxLANGUAGE_USER_DEFINED - 1;
 
 void DescribeCommandLine(wxCmdLineParser &parser) {
   for (const CommandLineEntry &entry : kEntries) {
-    wxString description = entry.description;
+    // Translated when the usage is shown after start-up; before it, the catalogue is not loaded yet.
+    wxString description = wxGetTranslation(entry.description);
     switch (entry.kind) {
       case wxCMD_LINE_SWITCH:
         parser.AddSwitch(entry.short_name ? entry.short_name : "", entry.long_name, description);

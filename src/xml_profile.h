@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include "emu/drivers/driver_registry.h"
 #include "src/string_map.h"
 
 class wxXmlNode;
@@ -23,7 +24,7 @@ struct ProfileProgram {
 class XmlProfile {
  public:
   // Number of external emulator drivers whose paths the profile may give (registry indices 0 to 7).
-  static const int kExternalDrivers = 8;
+  static const int kExternalDrivers = EMU_EXTERNAL_DRIVER_COUNT;
   // Maps a driver key to its registry index, or -1 for an unknown key.
   using DriverIndexOf = std::function<int(const wxString &key)>;
 

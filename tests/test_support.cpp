@@ -41,6 +41,49 @@ bool WriteWholeFile(const std::string &path, const std::string &content) {
   return static_cast<bool>(out);
 }
 
+// The text of a quoted catalogue string starting at or after `from`, with its escapes undone.
+static std::string Unquote(const std::string &line, size_t from) {
+  std::string out;
+  size_t open = line.find('"', from);
+  if (open == std::string::npos) return out;
+  for (size_t i = open + 1; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) {
+      char next = line[++i];
+      out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    } else {
+      out += line[i];
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string> ReadCatalogue(const std::string &path) {
+  std::map<std::string, std::string> catalogue;
+  std::istringstream text(ReadWholeFile(path));
+  std::string line, msgid, msgstr, *current = nullptr;
+  auto finish = [&] {
+    if (!msgid.empty()) catalogue[msgid] = msgstr;
+    msgid.clear();
+    msgstr.clear();
+  };
+  while (std::getline(text, line)) {
+    if (line.rfind("msgid ", 0) == 0) {
+      finish();
+      msgid = Unquote(line, 6);
+      current = &msgid;
+    } else if (line.rfind("msgstr ", 0) == 0) {
+      msgstr = Unquote(line, 7);
+      current = &msgstr;
+    } else if (line.rfind("\"", 0) == 0 && current) {
+      *current += Unquote(line, 0);
+    } else {
+      current = nullptr;
+    }
+  }
+  finish();
+  return catalogue;
+}
+
 int RunWithFileSizeLimit(size_t limit, const std::function<int()> &body) {
   fflush(nullptr);
   pid_t child = fork();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class ScratchFolder {
 std::string ReadWholeFile(const std::string &path);
 bool WriteWholeFile(const std::string &path, const std::string &content);
 
+// The entries of a gettext catalogue (.po): source text -> translation, both unescaped; the header's
+// empty source is left out.
+std::map<std::string, std::string> ReadCatalogue(const std::string &path);
 // Runs body in a child process whose files cannot grow past limit bytes (writes beyond it fail with EFBIG,
 // as on a full disc or quota): the child's exit status is body's result, or -1 when it did not exit.
 int RunWithFileSizeLimit(size_t limit, const std::function<int()> &body);

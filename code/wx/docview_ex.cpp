@@ -1,7 +1,11 @@
 #include "code/wx/docview_ex.h"
 
+#include <wx/app.h>
 #include <wx/wfstream.h>
 #include <wx/xrc/xmlres.h>
+
+#include "code/wx/command_ids.h"
+#include "code/wx/menu_placeholders.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxDocumentEx, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(wxTextDocument, wxDocumentEx);
@@ -88,6 +92,7 @@ bool wxDocManagerFrame::Create(wxDocManager *manager, wxWindow *parent, wxWindow
 bool wxDocManagerFrame::CreateFromResource(wxDocManager *manager, wxWindow *parent, const wxString &name) {
   m_docManager = manager;
   if (!wxXmlResource::Get()->LoadFrame(this, parent, name)) return false;
+  FillMenuPlaceholders(GetMenuBar(), wxTheApp->GetAppDisplayName());
   BindFrameHandlers();
   return true;
 }
@@ -157,7 +162,7 @@ void wxPreviewFrameEx::Initialize() {
   } else if (m_parent_frame) {
     SetSize(m_parent_frame->GetRect());
   }
-  m_fullscreen = new wxFullScreenEvtHandler(this, XRCID("view_fullscreen"), 0);
+  m_fullscreen = new wxFullScreenEvtHandler(this, CommandId(kCommandPreviewFullScreen), 0);
   PushEventHandler(m_fullscreen);
   if (m_parent_frame) m_parent_frame->Hide();
 }

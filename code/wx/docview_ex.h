@@ -97,7 +97,8 @@ class wxDocManagerFrame : public wxFrame, public wxDocParentFrameAnyBase {
   bool Create(wxDocManager *manager, wxWindow *parent, wxWindowID id, const wxString &title,
               const wxPoint &position = wxDefaultPosition, const wxSize &size = wxDefaultSize,
               long style = wxDEFAULT_FRAME_STYLE, const wxString &name = wxFrameNameStr);
-  // Creates the frame from the user-interface resource object `name`.
+  // Creates the frame from the user-interface resource object `name`; "%s" in its menus becomes the
+  // application's display name.
   bool CreateFromResource(wxDocManager *manager, wxWindow *parent, const wxString &name);
 
   // Attaches the full-screen switch for `command`; a frame has at most one.

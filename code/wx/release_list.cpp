@@ -13,7 +13,6 @@
 
 namespace {
 
-enum WidgetText { TEXT_HEADINGS = 22, TEXT_KINDS = 23, TEXT_COMPARISON = 24 };
 const char *const kKindNames[] = {"Stable", "Beta", "Preview", "Beta/preview"};
 
 // Text with "&", "<", ">" and '"' written as character entities.
@@ -71,7 +70,7 @@ wxString VersionCell(const ReleaseRecord &release) {
 }
 
 wxString KindCell(const ReleaseRecord &release) {
-  wxArrayString kinds = WidgetItems(TEXT_KINDS);
+  wxArrayString kinds = WidgetItems(WSTR_RELEASE_KINDS);
   for (size_t i = 0; i < std::size(kKindNames); ++i)
     if (release.name.IsSameAs(kKindNames[i], false)) return EscapeHtml(Item(kinds, i));
   return EscapeHtml(release.name);
@@ -79,7 +78,7 @@ wxString KindCell(const ReleaseRecord &release) {
 
 wxString ComparisonCell(const ReleaseRecord &release, const wxDateTime &build_day, wxOperatingSystemId running_os) {
   if (!build_day.IsValid() || release.key.IsSameAs("collection", false)) return wxString();
-  wxArrayString words = WidgetItems(TEXT_COMPARISON);
+  wxArrayString words = WidgetItems(WSTR_NEWER_OLDER_SAME);
   wxString word = release.date.IsLaterThan(build_day)     ? Item(words, 0)
                   : release.date.IsEarlierThan(build_day) ? Item(words, 1)
                                                           : Item(words, 2);
@@ -140,7 +139,7 @@ bool ParseReleaseList(const std::string &document, std::vector<ReleaseRecord> *r
 
 wxString ReleaseTablePage(const std::vector<ReleaseRecord> &releases, const wxDateTime &build_day,
                           wxOperatingSystemId running_os) {
-  wxArrayString headings = WidgetItems(TEXT_HEADINGS);
+  wxArrayString headings = WidgetItems(WSTR_UPDATE_COLUMNS);
   std::vector<std::vector<wxString>> rows;
   std::vector<wxString> heading;
   for (size_t i = 0; i < headings.size(); ++i)

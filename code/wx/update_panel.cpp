@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/command_ids.h"
 #include "code/wx/release_list.h"
 #include "code/wx/widget_strings.h"
 #include "platform/version_info.h"
@@ -20,13 +21,6 @@
 #include "platform/wx/message_box.h"
 
 namespace {
-
-enum WidgetText {
-  TEXT_CLOSE_FIRST = 11,
-  TEXT_TITLE = 21,
-  TEXT_BAD_FORMAT = 27,
-  TEXT_NOT_FOUND = 28,
-};
 
 const char kPageName[] = "update.html";
 
@@ -100,9 +94,9 @@ void CUpdatePanel::OnFetched(const host::HttpResult &result) {
   int failure = 0;
   std::vector<ReleaseRecord> releases;
   if (result.status != host::HttpResult::OK)
-    failure = TEXT_NOT_FOUND;
+    failure = WSTR_FILE_NOT_FOUND;
   else if (!ParseReleaseList(result.body, &releases))
-    failure = TEXT_BAD_FORMAT;
+    failure = WSTR_BAD_FILE_FORMAT;
   if (failure) {
     ShowMessageBox(GetWidgetString(failure), m_address, wxOK, this);
     return;
@@ -134,7 +128,7 @@ void CUpdatePanel::FitTable() {
 
 void CUpdatePanel::OnLink(wxHtmlLinkEvent &event) {
   wxString address = event.GetLinkInfo().GetHref();
-  wxString question = wxString::Format(GetWidgetString(TEXT_CLOSE_FIRST), wxTheApp->GetAppDisplayName());
+  wxString question = wxString::Format(GetWidgetString(WSTR_CLOSE_FIRST), wxTheApp->GetAppDisplayName());
   int answer = ShowMessageBox(question, wxTheApp->GetAppDisplayName(), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
   if (answer == wxCANCEL) return;
   if (!LaunchBrowser(address)) {
@@ -150,7 +144,7 @@ void CUpdatePanel::OnLink(wxHtmlLinkEvent &event) {
   // After the dialog's modal loop has ended, the program closes.
   wxTheApp->CallAfter([] {
     if (wxWindow *top = wxTheApp->GetTopWindow()) {
-      wxCommandEvent exit(wxEVT_MENU, XRCID("exitnow"));
+      wxCommandEvent exit(wxEVT_MENU, CommandId(kCommandExitNow));
       exit.SetEventObject(top);
       top->GetEventHandler()->ProcessEvent(exit);
     }
@@ -158,7 +152,7 @@ void CUpdatePanel::OnLink(wxHtmlLinkEvent &event) {
 }
 
 CUpdateDialog::CUpdateDialog(wxWindow *parent)
-    : wxDialog(parent, wxID_ANY, GetWidgetString(TEXT_TITLE), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, GetWidgetString(WSTR_SOFTWARE_UPDATE), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER) {
   auto *panel = new CUpdatePanel();
   if (!panel->Create(this)) {

@@ -2,42 +2,44 @@
 
 #include <iterator>
 
+#include <wx/translation.h>
+
 #include "code/wx/string_lookup.h"
 
 static const char *const kWidgetStrings[] = {
-    "&List mode",  // 1
-    "&Always show this dialog",  // 2
-    "Percent",  // 3
-    "Ready",  // 4
-    "&Zoom",  // 5
-    "&Font",  // 6
-    "&Color",  // 7
-    "Status",  // 8
-    "&Website",  // 9
-    "unnamed",  // 10
-    "{confirm}Close %s first?",  // 11
-    "n/a",  // 12
-    "Administrator",  // 13
-    "Select a file",  // 14
-    "Select a directory",  // 15
-    "Choose colour",  // 16
-    "Choose font",  // 17
-    "Input Text",  // 18
-    "No more occurances of \"%s\"",  // 19
-    "Launching %s",  // 20
-    "Software Update",  // 21
-    "{softwareupdate}Platform|Version|Release|Date||Download",  // 22
-    "{softwareupdate}Stable|Beta|Preview|Beta/preview",  // 23
-    "Newer|Older|Same",  // 24
-    "Failed",  // 25
-    "Bad path:\n\n%s\n",  // 26
-    "Bad file format",  // 27
-    "File not found",  // 28
-    "{error}There was a problem with printing.",  // 29
-    "{error}There was a problem with previewing.",  // 30
-    "{filter}%s Files",  // 31
-    "{filter}All Files",  // 32
-    "{filter}Image Files",  // 33
+    wxTRANSLATE("&List mode"),  // 1
+    wxTRANSLATE("&Always show this dialog"),  // 2
+    wxTRANSLATE("Percent"),  // 3
+    wxTRANSLATE("Ready"),  // 4
+    wxTRANSLATE("&Zoom"),  // 5
+    wxTRANSLATE("&Font"),  // 6
+    wxTRANSLATE("&Color"),  // 7
+    wxTRANSLATE("Status"),  // 8
+    wxTRANSLATE("&Website"),  // 9
+    wxTRANSLATE("unnamed"),  // 10
+    wxTRANSLATE("{confirm}Close %s first?"),  // 11
+    wxTRANSLATE("n/a"),  // 12
+    wxTRANSLATE("Administrator"),  // 13
+    wxTRANSLATE("Select a file"),  // 14
+    wxTRANSLATE("Select a directory"),  // 15
+    wxTRANSLATE("Choose colour"),  // 16
+    wxTRANSLATE("Choose font"),  // 17
+    wxTRANSLATE("Input Text"),  // 18
+    wxTRANSLATE("No more occurances of \"%s\""),  // 19
+    wxTRANSLATE("Launching %s"),  // 20
+    wxTRANSLATE("Software Update"),  // 21
+    wxTRANSLATE("{softwareupdate}Platform|Version|Release|Date||Download"),  // 22
+    wxTRANSLATE("{softwareupdate}Stable|Beta|Preview|Beta/preview"),  // 23
+    wxTRANSLATE("Newer|Older|Same"),  // 24
+    wxTRANSLATE("Failed"),  // 25
+    wxTRANSLATE("Bad path:\n\n%s\n"),  // 26
+    wxTRANSLATE("Bad file format"),  // 27
+    wxTRANSLATE("File not found"),  // 28
+    wxTRANSLATE("{error}There was a problem with printing."),  // 29
+    wxTRANSLATE("{error}There was a problem with previewing."),  // 30
+    wxTRANSLATE("{filter}%s Files"),  // 31
+    wxTRANSLATE("{filter}All Files"),  // 32
+    wxTRANSLATE("{filter}Image Files"),  // 33
 };
 
 const char *WidgetStringSource(int number) {

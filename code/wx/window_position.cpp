@@ -1,7 +1,8 @@
 #include "code/wx/window_position.h"
 
 #include <wx/display.h>
-#include <wx/xrc/xmlres.h>
+
+#include "code/wx/command_ids.h"
 
 static const char kGroup[] = "WndPos";
 
@@ -52,7 +53,7 @@ bool ReadWindowPosition(wxConfigBase *config, const wxString &name, wxTopLevelWi
     case 2: window->Maximize(); break;
     case 3:
       if (allow_full_screen) {
-        wxCommandEvent command(wxEVT_MENU, XRCID("view_fullscreen"));
+        wxCommandEvent command(wxEVT_MENU, CommandId(kCommandFullScreen));
         window->GetEventHandler()->ProcessEvent(command);
       }
       break;

@@ -21,7 +21,7 @@ bool ParseWindowPlacement(const wxString &text, WindowPlacement *out);
 wxRect FitRectToDisplay(wxRect rect, const wxSize &display);
 
 // Moves and sizes `window` from the stored value; with `restore_state` also minimises, maximises or,
-// when `allow_full_screen`, sends it the "view_fullscreen" command. Malformed values change nothing.
+// when `allow_full_screen`, sends it the main frames' full-screen command. Malformed values change nothing.
 bool ReadWindowPosition(wxConfigBase *config, const wxString &name, wxTopLevelWindow *window,
                         bool restore_state, bool allow_full_screen);
 // Stores the window's state and its normal (restored) rectangle.

@@ -11,10 +11,10 @@
 void wxDataModelBase::GetDescription(wxArrayString *lines, bool header) const {
   if (header) {
     if (!GetTableName().empty())
-      lines->Add(wxString::Format("Table:\t%s\t\t", GetTableName()));
-    lines->Add(wxString::Format("Records:\t%d\t\t", static_cast<int>(GetRowCount())));
+      lines->Add(wxString::Format(_("Table:\t%s\t\t"), GetTableName()));
+    lines->Add(wxString::Format(_("Records:\t%d\t\t"), static_cast<int>(GetRowCount())));
     lines->Add(wxEmptyString);
-    lines->Add("Fields:");
+    lines->Add(_("Fields:"));
   }
   for (unsigned int column = 0; column < GetColumnCount(); column++) {
     wxDataModelColumnInfo info;

@@ -4,13 +4,17 @@
 #include <wx/log.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 wxString wxDBaseFromAnsi(const char *text, size_t length) {
-  wxString wide;
-  wide.reserve(length);
+  // Every cell shown passes through here: converted in one buffer, not a character at a time.
+  wchar_t small[256];
+  std::vector<wchar_t> large(length > std::size(small) ? length : 0);
+  wchar_t *wide = large.empty() ? small : large.data();
   for (size_t i = 0; i < length; i++)
-    wide += static_cast<wxUniChar>(dbf_ansi_to_unicode(static_cast<unsigned char>(text[i])));
-  return wide;
+    wide[i] = static_cast<wchar_t>(dbf_ansi_to_unicode(static_cast<unsigned char>(text[i])));
+  return wxString(wide, length);
 }
 
 std::string wxDBaseToAnsi(const wxString &text) {
@@ -157,11 +161,13 @@ bool wxDBase::ReadValue(unsigned int row, const DBF_FIELD *field, wxDateTime *va
 bool wxDBase::ReadValue(unsigned int row, const DBF_FIELD *field, wxString *value, size_t max_bytes) {
   if (!SetPosition(row) || !field)
     return false;
-  std::string text(max_bytes + 1, '\0');
-  const size_t length = dbf_getfield(m_handle, field, text.data(), text.size(), DBF_ANY);
+  char small[1025];
+  std::vector<char> large(max_bytes + 1 > sizeof small ? max_bytes + 1 : 0);
+  char *text = large.empty() ? small : large.data();
+  const size_t length = dbf_getfield(m_handle, field, text, max_bytes + 1, DBF_ANY);
   if (!length && dbf_getlasterror(m_handle) != DBASE_NO_ERROR)
     return false;
-  *value = wxDBaseFromAnsi(text.data(), length);
+  *value = wxDBaseFromAnsi(text, length);
   return true;
 }
 

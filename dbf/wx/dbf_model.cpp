@@ -1,5 +1,7 @@
 #include "dbf/wx/dbf_model.h"
 
+#include <wx/intl.h>
+
 int DBFModel::FindColumn(const wxString &name) const { return IsOpen() ? m_table->FindField(name) : -1; }
 
 void DBFModel::GetDescription(wxArrayString *lines, bool header) const {
@@ -8,17 +10,17 @@ void DBFModel::GetDescription(wxArrayString *lines, bool header) const {
   DBF_INFO info;
   wxDateTime changed;
   m_table->GetInfo(&info, &changed);
-  const auto yes_no = [](bool flag) { return flag ? "Yes" : "No"; };
+  const auto yes_no = [](bool flag) { return flag ? _("Yes") : _("No"); };
   if (header) {
-    lines->Add(wxString::Format("Table name:\t%s", wxDBaseFromAnsi(info.tablename, strlen(info.tablename))));
-    lines->Add(wxString::Format("Format:\t%s", info.formatname));
-    lines->Add(wxString::Format("Memo file (%s):\t%s", "dbt", yes_no(info.memo)));
-    lines->Add(wxString::Format("Index file (%s):\t%s", "mdx", yes_no(info.index)));
-    lines->Add(wxString::Format("Record count:\t%d", static_cast<int>(info.recordcount)));
-    lines->Add(wxString::Format("Modified:\t%s", yes_no(info.modified)));
+    lines->Add(wxString::Format(_("Table name:\t%s"), wxDBaseFromAnsi(info.tablename, strlen(info.tablename))));
+    lines->Add(wxString::Format(_("Format:\t%s"), info.formatname));
+    lines->Add(wxString::Format(_("Memo file (%s):\t%s"), "dbt", yes_no(info.memo)));
+    lines->Add(wxString::Format(_("Index file (%s):\t%s"), "mdx", yes_no(info.index)));
+    lines->Add(wxString::Format(_("Record count:\t%d"), static_cast<int>(info.recordcount)));
+    lines->Add(wxString::Format(_("Modified:\t%s"), yes_no(info.modified)));
     if (changed.IsValid())
-      lines->Add(wxString::Format("Last changed:\t%s", changed.Format("%x")));
-    lines->Add(wxString::Format("Field count:\t%d", static_cast<int>(info.fieldcount)));
+      lines->Add(wxString::Format(_("Last changed:\t%s"), changed.Format("%x")));
+    lines->Add(wxString::Format(_("Field count:\t%d"), static_cast<int>(info.fieldcount)));
   }
   for (unsigned int i = 0; i < info.fieldcount; i++) {
     DBF_FIELD_INFO field;

@@ -217,7 +217,7 @@ int disc_load_file(DiscDrive *drive, const char *path, const CpcReporter *report
 bool disc_save_buffer(const DiscDrive *drive, std::vector<uint8_t> *image) {
   image->clear();
   if (!drive->inserted) return false;
-  image->resize(kBlockSize, 0);
+  image->assign(kBlockSize, 0);
   std::memcpy(image->data(), "EXTENDED CPC DSK File\r\nDisk-Info\r\n", 34);
   std::memcpy(image->data() + 0x22, "Kestrom", 7);
   const int sides = drive->sides + 1;

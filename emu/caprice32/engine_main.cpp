@@ -9,6 +9,7 @@
 
 #include "emu/caprice32/audio.h"
 #include "emu/caprice32/engine_zip.h"
+#include "emu/caprice32/host_keys.h"
 #include "emu/caprice32/runner.h"
 #include "emu/caprice32/snapshot.h"
 #include "emu/caprice32/tape.h"
@@ -436,8 +437,10 @@ void engine_exit_cleanup() {
   FreeRun(&g_engine);
 }
 
-void engine_attach_fdc(CpcMachine *machine, Fdc *fdc) {
-  machine->floppy = FloppyPort{
+void engine_attach_fdc(CpcMachine *machine, Fdc *fdc) { machine->floppy = engine_floppy_port(fdc); }
+
+FloppyPort engine_floppy_port(Fdc *fdc) {
+  return FloppyPort{
       .motor = fdc_port_motor,
       .read_status = fdc_port_read_status,
       .read_data = fdc_port_read_data,

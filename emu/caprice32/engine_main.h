@@ -63,6 +63,8 @@ int engine_save_snapshot(const char *path);
 
 // Puts the floppy controller on the machine's disc ports.
 void engine_attach_fdc(CpcMachine *machine, Fdc *fdc);
+// The controller as a machine's floppy port.
+FloppyPort engine_floppy_port(Fdc *fdc);
 // Loads a DSK image, or the first ".dsk" entry of a zip archive (taken out into `temp_folder`, or the system's
 // temporary folder when null, and deleted again), into the drive: 0, a DiscResult or a ZipResult. On failure the
 // drive is empty.

@@ -92,6 +92,8 @@ int emulator_init(CpcMachine *machine, const CpcMachineConfig *config, const Scr
       .tick_devices = TickDevices,
       .interrupt_acknowledged = InterruptAcknowledged,
       .user = machine,
+      .interrupt_vector = nullptr,
+      .memory_write = nullptr,
   };
   cpu_init(&machine->cpu, &hooks);
   ScreenSurface none{};
@@ -211,24 +213,22 @@ std::string MatchCell(const uint8_t pens[kCharacterLines][8], const uint8_t *fon
 
 }  // namespace
 
-std::vector<std::string> machine_screen_text(const CpcMachine *machine) {
+std::vector<std::string> cpc_screen_text(const uint8_t *ram, const CpcScreenLayout &layout, const uint8_t *font) {
   std::vector<std::string> lines;
-  const Crtc &crtc = machine->crtc;
-  const int mode = machine->screen.mode & 3;
+  const int mode = layout.mode & 3;
   const int columns_per_unit[4] = {1, 2, 4, 1};  // characters per two CRTC units (mode 0 uses four bytes)
-  const int width = crtc.regs[1] * columns_per_unit[mode] / 2;
+  const int width = layout.columns * columns_per_unit[mode] / 2;
   const int bytes_per_char = mode == 2 ? 1 : mode == 1 ? 2 : 4;
   const int pixels_per_byte = mode == 2 ? 8 : mode == 1 ? 4 : 2;
-  const uint8_t *font = machine->memory.system_rom + kFontOffset;
-  for (int row = 0; row < crtc.regs[6]; ++row) {
+  for (int row = 0; row < layout.rows; ++row) {
     std::string text;
     for (int column = 0; column < width; ++column) {
       uint8_t pens[kCharacterLines][8];
       for (int line = 0; line < kCharacterLines; ++line) {
         for (int b = 0; b < bytes_per_char; ++b) {
           int byte_index = column * bytes_per_char + b;
-          uint16_t ma = uint16_t(crtc.start_address + row * crtc.regs[1] + byte_index / 2);
-          uint8_t byte = machine->memory.ram[crtc_screen_address(ma, uint16_t(line * 2048)) + (byte_index & 1)];
+          uint16_t ma = uint16_t(layout.start_address + row * layout.columns + byte_index / 2);
+          uint8_t byte = ram[crtc_screen_address(ma, uint16_t(line * 2048)) + (byte_index & 1)];
           for (int p = 0; p < pixels_per_byte; ++p)
             pens[line][b * pixels_per_byte + p] = screen_byte_pen(mode, byte, p);
         }
@@ -239,4 +239,10 @@ std::vector<std::string> machine_screen_text(const CpcMachine *machine) {
     lines.push_back(text);
   }
   return lines;
+}
+
+std::vector<std::string> machine_screen_text(const CpcMachine *machine) {
+  const Crtc &crtc = machine->crtc;
+  const CpcScreenLayout layout = {crtc.start_address, crtc.regs[1], crtc.regs[6], machine->screen.mode};
+  return cpc_screen_text(machine->memory.ram, layout, machine->memory.system_rom + kFontOffset);
 }

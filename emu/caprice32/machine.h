@@ -85,3 +85,10 @@ void machine_set_surface(CpcMachine *machine, const ScreenSurface *surface, int 
 // against the machine's character set; the pound and copyright signs come as UTF-8, cells that match no character
 // read '?'. Trailing blanks are removed.
 std::vector<std::string> machine_screen_text(const CpcMachine *machine);
+// The same from screen RAM (the base 64 KB), the CRTC's layout and a character set of 256 × 8 bytes.
+struct CpcScreenLayout {
+  uint16_t start_address;             // CRTC memory address of the first character
+  int columns, rows;                  // R1 and R6
+  int mode;
+};
+std::vector<std::string> cpc_screen_text(const uint8_t *ram, const CpcScreenLayout &layout, const uint8_t *font);

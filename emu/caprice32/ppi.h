@@ -1,6 +1,6 @@
 // The 8255 PPI and what hangs on it: the keyboard matrix (read through the sound chip's I/O port), the sound
 // chip's control lines, the cassette motor and input, and the vertical-sync, jumper and printer-busy inputs.
-// Also the host keyboard translation, the keypad joystick and auto-type.
+// Also auto-type.
 #pragma once
 
 #include <cstdint>
@@ -56,32 +56,11 @@ enum CpcKey : uint8_t {
   CPC_KEY_CONTROL = 0x27,
   CPC_KEY_NONE = 0xFF,
 };
-
-// The CPC keys of a host key symbol (the media layer's numbering, 0-319): the first key in the low byte, a
-// second one or 0xFF in the high byte; 0xFFFF for none. With Num Lock off keypad 1-9 are joystick 0.
-uint16_t keyboard_translate(int symbol, bool num_lock);
-// Presses or releases the CPC keys of a host key; false when it has none (the caller treats it as a command).
-bool keyboard_host_key(Keyboard *keyboard, int symbol, bool num_lock, bool down);
-
-// The emulator's own keys, taken on key release when the key has no CPC key.
-enum CpcCommand {
-  CMD_NONE = 0,                       // not a command key
-  CMD_IDLE = 0x1000,                  // bound, but with no action (F8, Shift+F8, F11, Shift+F5, Break)
-  CMD_FULL_SCREEN,                    // F1
-  CMD_LOAD_SNAPSHOT,                  // F2
-  CMD_TAPE_PLAY,                      // Ctrl+F3, Shift+F3
-  CMD_SAVE_SNAPSHOT,                  // F4
-  CMD_RESET,                          // F5
-  CMD_DISK_A,                         // F6
-  CMD_DISK_B,                         // F7
-  CMD_EXIT,                           // F10
-  CMD_SPEED_LIMIT,                    // F12
-  CMD_SHOW_FPS,                       // Shift+F12
-  CMD_SCREENSHOT,                     // Print Screen
-};
-// The command of a host key symbol with the media layer's modifier bits (Shift, Ctrl); the same for every
-// keyboard layout.
-CpcCommand keyboard_command(int symbol, int modifiers);
+// CPC key codes of the letters 'A' to 'Z' and of the digits '0' to '9'.
+inline constexpr uint8_t kCpcLetterKeys[26] = {0x85, 0x66, 0x76, 0x75, 0x72, 0x65, 0x64, 0x54, 0x43,
+                                               0x55, 0x45, 0x44, 0x46, 0x56, 0x42, 0x33, 0x83, 0x62,
+                                               0x74, 0x63, 0x52, 0x67, 0x73, 0x77, 0x53, 0x87};
+inline constexpr uint8_t kCpcDigitKeys[10] = {0x40, 0x80, 0x81, 0x71, 0x70, 0x61, 0x60, 0x51, 0x50, 0x41};
 
 // Types text into the machine one key at a time, paced by the machine's keyboard scans.
 struct AutoType {

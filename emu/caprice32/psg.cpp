@@ -350,19 +350,23 @@ bool psg_sample(SoundChip *chip) {
   return true;
 }
 
-void psg_attach(SoundChip *chip, CpcMachine *machine) {
-  machine->ppi.sound = SoundChipPort{
+void psg_attach_port(SoundChip *chip, Ppi *ppi, const uint8_t *printer_latch, int32_t *due, int32_t *pending) {
+  ppi->sound = SoundChipPort{
       .write_register = PsgPortWrite,
       .read_register = PsgPortRead,
       .reset = PsgPortReset,
       .tick = PsgPortTick,
       .user = chip,
   };
-  chip->tape_input = &machine->ppi.tape_input;
-  chip->printer_latch = &machine->printer_latch;
-  chip->due = &machine->sound_due;
-  machine->sound_pending = 0;
-  machine->sound_due = int32_t((chip->cycles_per_sample >> 32) - (chip->cycle_count >> 32));
+  chip->tape_input = &ppi->tape_input;
+  chip->printer_latch = printer_latch;
+  chip->due = due;
+  *pending = 0;
+  *due = int32_t((chip->cycles_per_sample >> 32) - (chip->cycle_count >> 32));
+}
+
+void psg_attach(SoundChip *chip, CpcMachine *machine) {
+  psg_attach_port(chip, &machine->ppi, &machine->printer_latch, &machine->sound_due, &machine->sound_pending);
 }
 
 uint8_t psg_envelope_direction(const SoundChip *chip) {

@@ -88,6 +88,9 @@ bool psg_sample(SoundChip *chip);
 // Puts the chip on the PPI's sound port and mixes in the machine's cassette input and printer latch.
 struct CpcMachine;
 void psg_attach(SoundChip *chip, CpcMachine *machine);
+// The same for any machine built around a PPI: its printer latch, and where it keeps the cycles until the next
+// sample (`due`) and the cycles not yet passed to the chip (`pending`, cleared).
+void psg_attach_port(SoundChip *chip, Ppi *ppi, const uint8_t *printer_latch, int32_t *due, int32_t *pending);
 
 // The envelope's direction as snapshots store it (1 rising, 0xFF falling, 0 still), and back.
 uint8_t psg_envelope_direction(const SoundChip *chip);

@@ -50,28 +50,38 @@ void headless_run_frame(HeadlessMachine *headless) {
   }
 }
 
-RunStats headless_run(HeadlessMachine *headless, const RunLimits *limits) {
+RunStats run_to_limits(const RunLimits *limits, const uint64_t *frames, const uint64_t *cycles,
+                       void (*run_frame)(void *user), void *user) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kFrameTime = std::chrono::milliseconds(20);
-  CpcMachine *machine = &headless->machine;
-  const uint64_t first_frame = machine->frames, first_cycle = machine->cycles;
+  const uint64_t first_frame = *frames, first_cycle = *cycles;
   const uint64_t cycle_limit = uint64_t(limits->seconds * kCpcClockHz);
   const auto start = Clock::now();
   for (uint64_t frame = 1;; ++frame) {
-    if (limits->frames ? machine->frames - first_frame >= limits->frames : machine->cycles - first_cycle >= cycle_limit)
-      break;
-    headless_run_frame(headless);
+    if (limits->frames ? *frames - first_frame >= limits->frames : *cycles - first_cycle >= cycle_limit) break;
+    run_frame(user);
     if (!limits->unthrottled) std::this_thread::sleep_until(start + kFrameTime * frame);
   }
-  const SoundSink &sink = headless->sink;
-  if (headless->sound && sink.samples && headless->sound->position) {
-    sink.samples(sink.user, headless->sound->buffer.data(), headless->sound->position);
-    headless->sound->position = 0;
-  }
   RunStats stats;
-  stats.frames = machine->frames - first_frame;
-  stats.emulated_seconds = double(machine->cycles - first_cycle) / kCpcClockHz;
+  stats.frames = *frames - first_frame;
+  stats.emulated_seconds = double(*cycles - first_cycle) / kCpcClockHz;
   stats.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return stats;
+}
+
+void flush_sound(SoundChip *chip, const SoundSink &sink) {
+  if (chip && sink.samples && chip->position) {
+    sink.samples(sink.user, chip->buffer.data(), chip->position);
+    chip->position = 0;
+  }
+}
+
+RunStats headless_run(HeadlessMachine *headless, const RunLimits *limits) {
+  CpcMachine *machine = &headless->machine;
+  const RunStats stats = run_to_limits(
+      limits, &machine->frames, &machine->cycles,
+      [](void *user) { headless_run_frame(static_cast<HeadlessMachine *>(user)); }, headless);
+  flush_sound(headless->sound, headless->sink);
   return stats;
 }
 

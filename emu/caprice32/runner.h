@@ -46,6 +46,10 @@ void headless_free(HeadlessMachine *headless);
 void headless_attach_sound(HeadlessMachine *headless, SoundChip *chip, const SoundSink *sink);
 // Runs until the next vertical flyback, handing full sound buffers to the sink.
 void headless_run_frame(HeadlessMachine *headless);
+// Runs `run_frame` (one frame of some machine) until that machine's frame or cycle counter has moved by the limits,
+// paced to 50 frames a second unless unthrottled. The stats cover this run.
+RunStats run_to_limits(const RunLimits *limits, const uint64_t *frames, const uint64_t *cycles,
+                       void (*run_frame)(void *user), void *user);
 // Runs to the limits; the stats cover this run. With a sound chip, the samples written since its last full
 // buffer go to the sink at the end.
 RunStats headless_run(HeadlessMachine *headless, const RunLimits *limits);
@@ -57,6 +61,8 @@ struct RgbImage {
   std::vector<uint8_t> rgb;           // width·height·3 bytes
 };
 RgbImage headless_picture(const HeadlessMachine *headless);
+// Hands the samples written since the chip's last full buffer to the sink.
+void flush_sound(SoundChip *chip, const SoundSink &sink);
 
 // Writes an RGB image as a PNG file; false with `error` set when it cannot (no file is left behind).
 bool write_png(const RgbImage &image, const std::string &path, std::string *error);

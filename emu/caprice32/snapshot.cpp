@@ -88,7 +88,9 @@ bool LoadModelRom(CpcMachine *machine, int model) {
   return loaded;
 }
 
-void ApplyProcessor(const SnapshotState &s, Z80Registers *r) {
+}  // namespace
+
+void snapshot_apply_processor(const SnapshotState &s, Z80Registers *r) {
   r->AF.b.h = s.A, r->AF.b.l = s.F, r->BC.b.h = s.B, r->BC.b.l = s.C;
   r->DE.b.h = s.D, r->DE.b.l = s.E, r->HL.b.h = s.H, r->HL.b.l = s.L;
   r->AF_alt.b.h = s.A_alt, r->AF_alt.b.l = s.F_alt, r->BC_alt.b.h = s.B_alt, r->BC_alt.b.l = s.C_alt;
@@ -101,6 +103,22 @@ void ApplyProcessor(const SnapshotState &s, Z80Registers *r) {
   r->IX.w = s.IX, r->IY.w = s.IY, r->SP.w = s.SP, r->PC.w = s.PC;
   r->IM = s.IM <= 2 ? s.IM : 1;
 }
+
+void snapshot_capture_processor(const Z80Registers &r, SnapshotState *state) {
+  SnapshotState &s = *state;
+  s.F = r.AF.b.l, s.A = r.AF.b.h, s.C = r.BC.b.l, s.B = r.BC.b.h, s.E = r.DE.b.l, s.D = r.DE.b.h;
+  s.L = r.HL.b.l, s.H = r.HL.b.h;
+  s.R = uint8_t((r.R & 0x7F) | (r.R7 & 0x80));
+  s.I = r.I;
+  s.IFF1 = r.IFF1 ? 1 : 0;
+  s.IFF2 = r.IFF2 ? 1 : 0;
+  s.IX = r.IX.w, s.IY = r.IY.w, s.SP = r.SP.w, s.PC = r.PC.w;
+  s.IM = r.IM;
+  s.F_alt = r.AF_alt.b.l, s.A_alt = r.AF_alt.b.h, s.C_alt = r.BC_alt.b.l, s.B_alt = r.BC_alt.b.h;
+  s.E_alt = r.DE_alt.b.l, s.D_alt = r.DE_alt.b.h, s.L_alt = r.HL_alt.b.l, s.H_alt = r.HL_alt.b.h;
+}
+
+namespace {
 
 // The gate array, CRTC, ROM select and PPI registers, replayed through the port decoder.
 void ReplayHardware(CpcMachine *machine, const SnapshotState &s) {
@@ -276,17 +294,7 @@ void snapshot_capture(const CpcMachine *machine, const Fdc *fdc, const SoundChip
   SnapshotState &s = *state;
   s = SnapshotState{};
   s.version = kSnapshotVersion;
-  const Z80Registers &r = machine->cpu.regs;
-  s.F = r.AF.b.l, s.A = r.AF.b.h, s.C = r.BC.b.l, s.B = r.BC.b.h, s.E = r.DE.b.l, s.D = r.DE.b.h;
-  s.L = r.HL.b.l, s.H = r.HL.b.h;
-  s.R = uint8_t((r.R & 0x7F) | (r.R7 & 0x80));
-  s.I = r.I;
-  s.IFF1 = r.IFF1 ? 1 : 0;
-  s.IFF2 = r.IFF2 ? 1 : 0;
-  s.IX = r.IX.w, s.IY = r.IY.w, s.SP = r.SP.w, s.PC = r.PC.w;
-  s.IM = r.IM;
-  s.F_alt = r.AF_alt.b.l, s.A_alt = r.AF_alt.b.h, s.C_alt = r.BC_alt.b.l, s.B_alt = r.BC_alt.b.h;
-  s.E_alt = r.DE_alt.b.l, s.D_alt = r.DE_alt.b.h, s.L_alt = r.HL_alt.b.l, s.H_alt = r.HL_alt.b.h;
+  snapshot_capture_processor(machine->cpu.regs, &s);
 
   const GateArray &ga = machine->ga;
   s.pen = ga.pen;
@@ -326,7 +334,7 @@ void snapshot_capture(const CpcMachine *machine, const Fdc *fdc, const SoundChip
                           (crtc.in_adjust ? FLAG_ADJUST : 0));
   s.ga_vsync_delay = ga.vsync_delay;
   s.ga_scanline_count = ga.scanline_count;
-  s.int_request = r.int_pending ? 1 : 0;
+  s.int_request = machine->cpu.regs.int_pending ? 1 : 0;
 }
 
 int snapshot_load(CpcMachine *machine, Fdc *fdc, SoundChip *sound, const char *path) {
@@ -355,7 +363,7 @@ int snapshot_load(CpcMachine *machine, Fdc *fdc, SoundChip *sound, const char *p
     return Fail(machine, file, SNAPSHOT_BAD_FILE, true, "ERROR: The memory image of the snapshot %s is short.\n", path);
   fclose(file);
 
-  ApplyProcessor(s, &machine->cpu.regs);
+  snapshot_apply_processor(s, &machine->cpu.regs);
   ReplayHardware(machine, s);
   ApplySoundChip(machine, s);
   if (s.version >= 2 && s.model != machine->memory.model) {

@@ -66,6 +66,10 @@ struct SnapshotState {
 void snapshot_encode(const SnapshotState *state, uint8_t header[kSnapshotHeaderSize]);
 void snapshot_decode(const uint8_t header[kSnapshotHeaderSize], SnapshotState *state);
 
+// The processor's registers into a state and back (an interrupt mode above 2 becomes 1).
+void snapshot_capture_processor(const Z80Registers &registers, SnapshotState *state);
+void snapshot_apply_processor(const SnapshotState &state, Z80Registers *registers);
+
 // The machine's state as a version 3 header would hold it. `fdc` and `sound` may be null (no such device).
 void snapshot_capture(const CpcMachine *machine, const Fdc *fdc, const SoundChip *sound, SnapshotState *state);
 

@@ -441,7 +441,9 @@ void tape_step(Tape *tape) {
   }
 }
 
-void tape_attach(Tape *tape, CpcMachine *machine) { machine->tape = TapePort{.tick = TapePortTick, .user = tape}; }
+TapePort tape_port(Tape *tape) { return TapePort{.tick = TapePortTick, .user = tape}; }
+
+void tape_attach(Tape *tape, CpcMachine *machine) { machine->tape = tape_port(tape); }
 
 const char *tape_error_text(int code) {
   switch (code) {

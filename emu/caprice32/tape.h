@@ -77,6 +77,8 @@ int tape_tick(Tape *tape, int cycles);
 void tape_step(Tape *tape);
 
 // Puts the deck on the machine's cassette port.
+// The deck as a machine's tape port.
+TapePort tape_port(Tape *tape);
 void tape_attach(Tape *tape, CpcMachine *machine);
 
 // The reason for a result code in the user's words, such as "is not a CDT tape image".

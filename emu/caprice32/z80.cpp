@@ -20,6 +20,10 @@ constexpr int kPrefixChainCycles = 1024;
 
 inline uint8_t Read(Z80Cpu *c, uint16_t address) { return c->read_pages[address >> 14][address & 0x3FFF]; }
 inline void Write(Z80Cpu *c, uint16_t address, uint8_t value) {
+  if ((c->write_trap >> (address >> 14)) & 1) [[unlikely]] {
+    c->hooks.memory_write(c->hooks.user, address, value);
+    return;
+  }
   c->write_pages[address >> 14][address & 0x3FFF] = value;
 }
 inline uint16_t Read16(Z80Cpu *c, uint16_t address) {
@@ -897,9 +901,12 @@ inline void CheckInterrupt(Z80Cpu *c) {
   if (!r.int_pending || !r.IFF1) return;
   ++r.R;
   c->flags_written_at = 0;  // the acknowledge computes no flags
+  // The device puts its byte on the bus before the acknowledge changes its state; the acknowledge may raise
+  // the next request at once.
+  const uint8_t bus = c->hooks.interrupt_vector ? c->hooks.interrupt_vector(c->hooks.user) : 0xFF;
+  r.int_pending = 0;
   if (c->hooks.interrupt_acknowledged) c->hooks.interrupt_acknowledged(c->hooks.user);
   r.IFF1 = r.IFF2 = 0;
-  r.int_pending = 0;
   if (r.HALT) {
     r.HALT = 0;
     ++r.PC.w;
@@ -908,9 +915,9 @@ inline void CheckInterrupt(Z80Cpu *c) {
   int shorten = c->ack_short ? 4 : 0;
   Push(c, r.PC.w);
   if (r.IM == 2) {
-    // The data bus reads 0xFF during the acknowledge, so the vector sits at I*256 + 0xFF.
+    // Without a device that drives it the data bus reads 0xFF, so the vector sits at I*256 + 0xFF.
     c->instr_cycles = 28 - shorten;
-    r.PC.w = r.WZ.w = Read16(c, uint16_t(r.I << 8 | 0xFF));
+    r.PC.w = r.WZ.w = Read16(c, uint16_t(r.I << 8 | bus));
   } else {
     c->instr_cycles = 20 - shorten;
     r.PC.w = r.WZ.w = 0x0038;

@@ -63,6 +63,11 @@ struct Z80Hooks {
   // Called when an interrupt is acknowledged (the gate array clears bit 5 of its scan-line counter).
   void (*interrupt_acknowledged)(void *user);
   void *user;
+  // The byte on the data bus during an acknowledge (the low byte of the mode 2 vector); null reads 0xFF.
+  uint8_t (*interrupt_vector)(void *user);
+  // Writes into the 16 KB blocks whose bit is set in Z80Cpu::write_trap go here instead of to write_pages
+  // (a register page mapped over memory).
+  void (*memory_write)(void *user, uint16_t address, uint8_t value);
 };
 
 struct Z80Cpu {
@@ -77,6 +82,7 @@ struct Z80Cpu {
   // Memory map, kept current by the memory manager: four 16 KB blocks for reads, four for writes
   uint8_t *read_pages[4];
   uint8_t *write_pages[4];
+  uint8_t write_trap;          // bit n: writes to block n go to hooks.memory_write
   Z80Hooks hooks;
 };
 

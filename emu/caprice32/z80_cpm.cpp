@@ -84,6 +84,8 @@ CpmStatus cpm_run_program(const uint8_t *program, size_t size, const CpmOutput *
       .tick_devices = nullptr,  // no chips to advance: the cycles are counted through the budget
       .interrupt_acknowledged = nullptr,
       .user = &machine,
+      .interrupt_vector = nullptr,
+      .memory_write = nullptr,
   };
   cpu_init(&machine.cpu, &hooks);
   for (int page = 0; page < 4; ++page)

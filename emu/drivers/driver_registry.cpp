@@ -11,16 +11,19 @@ static const EmulatorDriver *const kRegistryOrder[EMU_DRIVER_COUNT] = {
     &kWinApeDriver, &kWinCpcDriver,  &kPcwDriver,    &kCapriceEngineDriver, &kArnoldEngineDriver,
 };
 
-static const int kDisplayOrder[EMU_DISPLAY_COUNT] = {1, 0, 4, 3, 2, 5, 6, -1, 8, 9, 7};
+static const int kDisplayOrder[EMU_DISPLAY_COUNT] = {
+    EMU_CAPRICE, EMU_ARNOLD, EMU_CPCE, EMU_JAVACPC, EMU_CPCEMU, EMU_WINAPE, EMU_WINCPC, -1,
+    EMU_CAPRICE_ENGINE, EMU_ARNOLD_ENGINE, EMU_PCW,
+};
 
 // Drivers with a default executable beside the program.
-static bool HasDefaultExecutable(int index) { return index <= 6 && index != 3; }
+static bool HasDefaultExecutable(int index) { return index <= EMU_WINCPC && index != EMU_JAVACPC; }
 
 static std::wstring MakeFilter(int index, const EmulatorDriver *driver) {
   if (!driver->executable_name) return std::wstring();
   std::wstring name = driver->display_name, file = driver->executable_name;
-  if (index == 1) return name + L" 4.x (" + file + L")|" + file + L"|" + name + L" 3.x (caprice32.exe)|caprice32.exe";
-  if (index == 4) return name + L" Win32 (" + file + L")|" + file + L"|" + name + L" DOS (cpce.exe)|cpce32.exe";
+  if (index == EMU_CAPRICE) return name + L" 4.x (" + file + L")|" + file + L"|" + name + L" 3.x (caprice32.exe)|caprice32.exe";
+  if (index == EMU_CPCE) return name + L" Win32 (" + file + L")|" + file + L"|" + name + L" DOS (cpce.exe)|cpce32.exe";
   return name + L" (" + file + L")|" + file;
 }
 
@@ -48,11 +51,13 @@ int EmuDisplayPosition(int index) {
   return -1;
 }
 
-int EmuPictureIndex(int index) {
-  if (index == 8) return 1;
-  if (index == 9) return 0;
+int EmuNamesakeIndex(int index) {
+  if (index == EMU_CAPRICE_ENGINE) return EMU_CAPRICE;
+  if (index == EMU_ARNOLD_ENGINE) return EMU_ARNOLD;
   return index >= 0 && index < EMU_DRIVER_COUNT ? index : -1;
 }
+
+int EmuPictureIndex(int index) { return EmuNamesakeIndex(index); }
 
 static const EmulatorDriver *Slot(const DriverRegistry *registry, int index) {
   return registry && index >= 0 && index < EMU_DRIVER_COUNT ? registry->drivers[index] : nullptr;

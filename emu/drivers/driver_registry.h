@@ -7,6 +7,21 @@
 
 #include "emu/drivers/emu_driver.h"
 
+// Registry indices: the separate programs come first, the engines inside the program last.
+enum EmuDriverIndex {
+  EMU_ARNOLD = 0,
+  EMU_CAPRICE = 1,
+  EMU_CPCEMU = 2,
+  EMU_JAVACPC = 3,
+  EMU_CPCE = 4,
+  EMU_WINAPE = 5,
+  EMU_WINCPC = 6,
+  EMU_PCW = 7,
+  EMU_CAPRICE_ENGINE = 8,
+  EMU_ARNOLD_ENGINE = 9,
+  EMU_EXTERNAL_DRIVER_COUNT = 8,  // indices below this are separate programs
+};
+
 enum {
   EMU_DRIVER_COUNT = 10,
   EMU_DISPLAY_COUNT = 11,     // display positions, one of them the separator
@@ -27,8 +42,11 @@ int EmuDisplayIndex(int position);
 // Display position of a registry index, or -1.
 int EmuDisplayPosition(int index);
 
-// Registry index whose built-in picture a driver shows: the engines inside the program use those of their
-// separate namesakes; -1 (the loader's "explorer" choice) has a picture of its own and stays -1.
+// Registry index of the separate program a driver is named after: an engine inside the program gives its
+// namesake, any other driver itself; -1 outside the registry.
+int EmuNamesakeIndex(int index);
+// Registry index whose built-in picture a driver shows: its namesake's; -1 (the loader's "explorer" choice)
+// has a picture of its own and stays -1.
 int EmuPictureIndex(int index);
 
 // Registry index of the first driver, in display order, whose key matches without regard to case; -1.

@@ -10,7 +10,7 @@ RegistryConfig::RegistryConfig(const wxString &application, const wxString &vend
       m_root(settings::Store::NormaliseKey("Software/" + Utf8(vendor) + "/" + Utf8(application))),
       m_path("/") {}
 
-RegistryConfig::~RegistryConfig() { m_store.Flush(); }
+RegistryConfig::~RegistryConfig() { Flush(); }
 
 // Resolves "." and ".." and makes `path` absolute, like the toolkit's other configuration classes.
 static wxString ResolvePath(const wxString &current, const wxString &path) {
@@ -108,27 +108,31 @@ wxConfigBase::EntryType RegistryConfig::GetEntryType(const wxString &key) const 
   return Type_Unknown;
 }
 
-bool RegistryConfig::Flush(bool) { return m_store.Flush(); }
+bool RegistryConfig::Flush(bool) { return m_read_only || m_store.Flush(); }
 
 bool RegistryConfig::RenameEntry(const wxString &old_name, const wxString &new_name) {
+  if (m_read_only) return false;
   return m_store.RenameValue(CurrentKey(), Utf8(old_name), Utf8(new_name));
 }
 
 bool RegistryConfig::RenameGroup(const wxString &old_name, const wxString &new_name) {
+  if (m_read_only) return false;
   return m_store.RenameKey(CurrentKey(), Utf8(old_name), Utf8(new_name));
 }
 
 bool RegistryConfig::DeleteEntry(const wxString &key, bool) {
+  if (m_read_only) return false;
   std::string key_path, name;
   Locate(key, &key_path, &name);
   return m_store.DeleteValue(key_path, name);
 }
 
 bool RegistryConfig::DeleteGroup(const wxString &key) {
+  if (m_read_only) return false;
   return m_store.DeleteKey(settings::Store::NormaliseKey(m_root + Utf8(ResolvePath(m_path, key))));
 }
 
-bool RegistryConfig::DeleteAll() { return m_store.DeleteKey(m_root) || true; }
+bool RegistryConfig::DeleteAll() { return !m_read_only && (m_store.DeleteKey(m_root) || true); }
 
 bool RegistryConfig::DoReadString(const wxString &key, wxString *text) const {
   std::string key_path, name, value;
@@ -165,6 +169,7 @@ bool RegistryConfig::DoReadBinary(const wxString &key, wxMemoryBuffer *buffer) c
 }
 
 bool RegistryConfig::DoWriteString(const wxString &key, const wxString &text) {
+  if (m_read_only) return false;
   std::string key_path, name;
   Locate(key, &key_path, &name);
   settings::WriteText(m_store, key_path, name, Utf8(text));
@@ -172,6 +177,7 @@ bool RegistryConfig::DoWriteString(const wxString &key, const wxString &text) {
 }
 
 bool RegistryConfig::DoWriteLong(const wxString &key, long value) {
+  if (m_read_only) return false;
   std::string key_path, name;
   Locate(key, &key_path, &name);
   settings::WriteInteger(m_store, key_path, name, static_cast<int32_t>(value));
@@ -179,6 +185,7 @@ bool RegistryConfig::DoWriteLong(const wxString &key, long value) {
 }
 
 bool RegistryConfig::DoWriteBool(const wxString &key, bool value) {
+  if (m_read_only) return false;
   std::string key_path, name;
   Locate(key, &key_path, &name);
   settings::WriteTruth(m_store, key_path, name, value);
@@ -186,6 +193,7 @@ bool RegistryConfig::DoWriteBool(const wxString &key, bool value) {
 }
 
 bool RegistryConfig::DoWriteBinary(const wxString &key, const wxMemoryBuffer &buffer) {
+  if (m_read_only) return false;
   std::string key_path, name;
   Locate(key, &key_path, &name);
   settings::Value value;

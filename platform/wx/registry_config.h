@@ -15,6 +15,11 @@ class RegistryConfig : public wxConfigBase {
   // Full key path of the current group, such as "Software/Freeware/Kestrom/V02.00.00/Settings".
   std::string CurrentKey() const;
 
+  // A read-only configuration reads as usual but refuses every write, rename and deletion, and never
+  // writes the store: a program run from a read-only medium leaves no trace through it.
+  void SetReadOnly(bool read_only) { m_read_only = read_only; }
+  bool IsReadOnly() const { return m_read_only; }
+
   void SetPath(const wxString &path) override;
   const wxString &GetPath() const override { return m_path; }
   bool GetFirstGroup(wxString &name, long &index) const override;
@@ -51,4 +56,5 @@ class RegistryConfig : public wxConfigBase {
   settings::Store &m_store;
   std::string m_root;
   wxString m_path;
+  bool m_read_only = false;
 };

@@ -10,10 +10,6 @@
 #include "src/explorer/explorer_ids.h"
 #include "src/string_table.h"
 
-namespace {
-const int kStringAllGames = 17;
-}
-
 CCategoryTreePane::CCategoryTreePane(wxWindow *parent,
                                      std::function<void(const GameGroup *, const wxString &)> on_group)
     : m_on_group(std::move(on_group)) {
@@ -51,7 +47,7 @@ void CCategoryTreePane::Build(const GameGroupIndex &groups) {
     m_tree->SortChildren(node);
   }
   m_tree->SortChildren(root);
-  const wxTreeItemId all = m_tree->PrependItem(root, GetString(kStringAllGames, false));
+  const wxTreeItemId all = m_tree->PrependItem(root, GetString(STR_ALL_GAMES, false));
   m_tree->Thaw();
   m_building = false;
   m_tree->SelectItem(all);

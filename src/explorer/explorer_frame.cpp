@@ -24,6 +24,7 @@
 #include "platform/wx/browser.h"
 #include "platform/wx/message_box.h"
 #include "src/art.h"
+#include "src/command_ids.h"
 #include "src/explorer/category_tree_pane.h"
 #include "src/explorer/explorer_status_bar.h"
 #include "src/explorer/explorer_tool_bar.h"
@@ -38,18 +39,13 @@ namespace {
 
 const char kWindowName[] = "Explorer";
 const char kGroup[] = "/Explorer";
-enum {
-  STR_ALL_GAMES = 17, STR_ADD_FAVORITE = 22, STR_EXIT_TO = 27, STR_CAPTIONS = 43, STR_TOOLBAR = 44,
-  STR_BAD_IMAGE = 77, STR_INTERNAL = 26,
-};
-const int kWidgetAlwaysShow = 2;
 
 // Pane names for the docking manager, by pane index.
 const char *const kPaneNames[PANE_COUNT] = {"wnd_tree", "wnd_list", "wnd_snap", "wnd_oldsnap", "wnd_info"};
 // Caption items of the three panes that follow the selected game, by pane index.
 const int kFollowerPanes[] = {PANE_IMAGES, PANE_SCREENSHOT, PANE_INFO};
 
-wxString Caption(int pane) { return GetString(STR_CAPTIONS, false, pane); }
+wxString Caption(int pane) { return GetString(STR_PANE_CAPTIONS, false, pane); }
 
 }  // namespace
 
@@ -63,6 +59,11 @@ wxString wxAuiManagerEx::SavePerspectiveWithoutCaptions() {
   const wxString layout = SavePerspective();
   for (size_t i = 0; i < panes.size(); i++) panes[i].caption = captions[i];
   return layout;
+}
+
+void wxAuiManagerEx::RefreshCaptions() {
+  for (size_t i = 0; i < m_uiParts.size(); i++)
+    if (m_uiParts[i].type == wxAuiDockUIPart::typeCaption) m_frame->RefreshRect(m_uiParts[i].rect, false);
 }
 
 CExplorerFrame::~CExplorerFrame() { m_mgr.UnInit(); }
@@ -85,7 +86,7 @@ CExplorerFrame *CExplorerFrame::CreateExplorer(wxDocManager *manager, const Expl
 
 bool CExplorerFrame::Create(wxDocManager *manager) {
   if (!CreateFromResource(manager, nullptr, "explorer")) return false;
-  PushFullScreenHandler(XRCID("fullscreen"));
+  PushFullScreenHandler(CommandId(kCommandFullScreen));
   m_mgr.SetManagedWindow(this);
   m_mgr.SetFlags(m_mgr.GetFlags() | wxAUI_MGR_ALLOW_ACTIVE_PANE | wxAUI_MGR_TRANSPARENT_DRAG);
   SetSize(FromDIP(wxSize(1000, 700)));
@@ -114,7 +115,7 @@ void CExplorerFrame::BuildPanes() {
   m_followers[2] = new CGamePlaceholderPane(this, "panel_info");
   m_panes = {m_tree, m_list, m_followers[0], m_followers[1], m_followers[2]};
 
-  m_mgr.AddPane(m_toolbar, wxAuiPaneInfo().Name("tb1").Caption(GetString(STR_TOOLBAR, false)).ToolbarPane().Top()
+  m_mgr.AddPane(m_toolbar, wxAuiPaneInfo().Name("tb1").Caption(GetString(STR_TOOLBAR_CAPTION, false)).ToolbarPane().Top()
                                .LeftDockable(false).RightDockable(false));
   m_mgr.AddPane(m_tree, wxAuiPaneInfo().Name(kPaneNames[PANE_TREE]).Caption(Caption(PANE_TREE)).Left()
                             .BestSize(FromDIP(wxSize(200, 300))).CloseButton(true).MaximizeButton(true));
@@ -140,12 +141,8 @@ void CExplorerFrame::BuildPanes() {
 void CExplorerFrame::BuildMenus() {
   wxMenuBar *menus = GetMenuBar();
   if (!menus) return;
-  const wxString product = wxTheApp->GetAppDisplayName();
-  if (wxMenuItem *item = menus->FindItem(XRCID("help_website")))
-    item->SetItemLabel(wxString::Format(item->GetItemLabel(), product));
-  if (wxMenuItem *item = menus->FindItem(XRCID("help_update")))
-    item->SetHelp(wxString::Format(item->GetHelp(), product));
-  if (wxMenuItem *item = menus->FindItem(XRCID("help_changelog"))) item->SetHelp(m_startup.website + "/changelog");
+  if (wxMenuItem *item = menus->FindItem(CommandId(kCommandHelpChangelog)))
+    item->SetHelp(m_startup.website + "/changelog");
 }
 
 void CExplorerFrame::FillEmulatorMenu() {
@@ -165,7 +162,7 @@ void CExplorerFrame::FillEmulatorMenu() {
     const EmulatorDriver *entry = driver >= 0 ? module->Drivers().drivers[driver] : nullptr;
     if (!entry) continue;
     wxString name(entry->display_name);
-    if (entry->flags & EMU_INTERNAL) name = wxString::Format(GetString(STR_INTERNAL, false), name);
+    if (entry->flags & EMU_INTERNAL) name = wxString::Format(GetString(STR_INTERNAL_EMULATOR, false), name);
     menu->AppendRadioItem(explorer_id::Emulator0() + static_cast<int>(m_emulator_menu.size()), name);
     m_emulator_menu.push_back(driver);
   }
@@ -182,7 +179,7 @@ void CExplorerFrame::RebuildEntryMenus() {
       submenu->Append(m_recent.GetBaseId() + static_cast<int>(i), m_recent.GetEntry(i).label);
   }
   wxMenu *favorites = nullptr;
-  if (menus->FindItem(XRCID("fav_edit"), &favorites) && favorites) {
+  if (menus->FindItem(explorer_id::FavoriteEdit(), &favorites) && favorites) {
     for (int i = 0; i <= static_cast<int>(ExplorerRecentFileListBase::kMaxEntries); i++)
       if (wxMenuItem *item = favorites->FindItem(m_favorites.GetBaseId() + i)) favorites->Destroy(item);
     for (size_t i = 0; i < m_favorites.GetCount(); i++)
@@ -197,17 +194,17 @@ void CExplorerFrame::InstallAccelerators() {
       {wxACCEL_CTRL | wxACCEL_SHIFT, 'P', wxID_PREVIEW},
       {wxACCEL_ALT, WXK_RETURN, wxID_PROPERTIES},
       {wxACCEL_CTRL, 'Q', wxID_EXIT},
-      {wxACCEL_NORMAL, WXK_F11, XRCID("fullscreen")},
-      {wxACCEL_ALT, WXK_F11, XRCID("minimize")},
+      {wxACCEL_NORMAL, WXK_F11, CommandId(kCommandFullScreen)},
+      {wxACCEL_ALT, WXK_F11, explorer_id::Minimize()},
       {wxACCEL_CTRL, 'C', explorer_id::CopyRow()},
-      {wxACCEL_CTRL, WXK_TAB, XRCID("ctrltab")},
-      {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_TAB, XRCID("ctrltab")},
+      {wxACCEL_CTRL, WXK_TAB, explorer_id::PaneSwitcher()},
+      {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_TAB, explorer_id::PaneSwitcher()},
       {wxACCEL_CTRL, 'O', explorer_id::Run()},
       {wxACCEL_NORMAL, WXK_RETURN, explorer_id::Run()},
       {wxACCEL_SHIFT, WXK_RETURN, explorer_id::RunSnapshot()},
       {wxACCEL_CTRL, WXK_RETURN, explorer_id::RunDisk()},
-      {wxACCEL_CTRL, 'D', XRCID("fav_add")},
-      {wxACCEL_CTRL | wxACCEL_SHIFT, 'D', XRCID("fav_edit")},
+      {wxACCEL_CTRL, 'D', explorer_id::FavoriteAdd()},
+      {wxACCEL_CTRL | wxACCEL_SHIFT, 'D', explorer_id::FavoriteEdit()},
       {wxACCEL_CTRL, WXK_F9, wxID_PREFERENCES},
   };
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
@@ -258,7 +255,7 @@ void CExplorerFrame::BindCommands() {
     if (!IsUnattended()) dialog.ShowModal();
   }, wxID_PRINT_SETUP);
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { Close(); }, wxID_EXIT);
-  Bind(wxEVT_MENU, [this](wxCommandEvent &) { Iconize(); }, XRCID("minimize"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { Iconize(); }, explorer_id::Minimize());
   Bind(wxEVT_MENU, &CExplorerFrame::OnOpenCollection, this, XRCID("open_collection"));
 
   // Panes.
@@ -275,27 +272,27 @@ void CExplorerFrame::BindCommands() {
     if (!show) m_mgr.GetPane(m_panes[PANE_SCREENSHOT]).Hide();
     m_mgr.Update();
     (void)right_shown;
-  }, XRCID("wnd_right"));
+  }, explorer_id::SidePanes());
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
     event.Check(IsPaneShown(PANE_IMAGES) ? true : IsPaneShown(PANE_INFO));
-  }, XRCID("wnd_right"));
+  }, explorer_id::SidePanes());
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     wxAuiPaneInfo &bar = m_mgr.GetPane("tb1");
     bar.Show(!bar.IsShown());
     m_mgr.Update();
-  }, XRCID("toolbar"));
+  }, explorer_id::ToolBar());
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Check(m_mgr.GetPane("tb1").IsShown()); },
-       XRCID("toolbar"));
+       explorer_id::ToolBar());
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     m_status->Show(!m_status->IsShown());
     SendSizeEvent();
-  }, XRCID("statusbar"));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Check(m_status->IsShown()); }, XRCID("statusbar"));
+  }, explorer_id::StatusBar());
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Check(m_status->IsShown()); }, explorer_id::StatusBar());
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     m_mgr.LoadPerspective(m_default_perspective, false);
     ApplyCaptions();
   }, XRCID("view_resetlayout"));
-  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowPaneSwitcher(); }, XRCID("ctrltab"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowPaneSwitcher(); }, explorer_id::PaneSwitcher());
 
   // Emulators.
   Bind(wxEVT_MENU, [this](wxCommandEvent &event) {
@@ -327,7 +324,7 @@ void CExplorerFrame::BindCommands() {
   // The selected game's link and map.
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     const wxString address = SelectedWebLink();
-    if (!address.empty() && !LaunchBrowser(address)) wxLogError("%s", GetString(83));
+    if (!address.empty() && !LaunchBrowser(address)) wxLogError("%s", GetString(STR_FAILED_LAUNCH_BROWSER));
   }, explorer_id::WebLink());
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(!SelectedWebLink().empty()); },
        explorer_id::WebLink());
@@ -337,14 +334,14 @@ void CExplorerFrame::BindCommands() {
     event.Enable(!hint.IsEmpty() && m_resources && m_resources->HasMap(hint.title));
   }, explorer_id::Map());
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
-    if (!m_startup.website.empty() && !LaunchBrowser(m_startup.website)) wxLogError("%s", GetString(83));
-  }, XRCID("help_website"));
+    if (!m_startup.website.empty() && !LaunchBrowser(m_startup.website)) wxLogError("%s", GetString(STR_FAILED_LAUNCH_BROWSER));
+  }, CommandId(kCommandHelpWebsite));
 
   // Favourites and recent games.
-  Bind(wxEVT_MENU, [this](wxCommandEvent &) { AddSelectedToFavorites(); }, XRCID("fav_add"));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_list->GetSelection() >= 0); }, XRCID("fav_add"));
-  Bind(wxEVT_MENU, [this](wxCommandEvent &) { OrganizeFavorites(); }, XRCID("fav_edit"));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_favorites.GetCount() > 0); }, XRCID("fav_edit"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { AddSelectedToFavorites(); }, explorer_id::FavoriteAdd());
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_list->GetSelection() >= 0); }, explorer_id::FavoriteAdd());
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { OrganizeFavorites(); }, explorer_id::FavoriteEdit());
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_favorites.GetCount() > 0); }, explorer_id::FavoriteEdit());
   auto open_entry = [this](wxCommandEvent &event) {
     const GameEntry *entry = m_recent.FindById(event.GetId());
     if (!entry) entry = m_favorites.FindById(event.GetId());
@@ -353,8 +350,8 @@ void CExplorerFrame::BindCommands() {
   };
   Bind(wxEVT_MENU, open_entry, m_recent.GetBaseId(), m_recent.GetBaseId() + 30);
   Bind(wxEVT_MENU, open_entry, m_favorites.GetBaseId(), m_favorites.GetBaseId() + 30);
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_recent.GetCount() > 0); }, XRCID("recent"));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_favorites.GetCount() > 0); }, XRCID("fav"));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_recent.GetCount() > 0); }, explorer_id::Recent());
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_favorites.GetCount() > 0); }, explorer_id::Favorites());
   auto drop_down_tool = [this](wxCommandEvent &event) {
     wxAuiToolBarEvent drop(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, event.GetId());
     drop.SetEventObject(m_toolbar);
@@ -372,12 +369,12 @@ wxMenu *CExplorerFrame::BuildEntryMenu(const ExplorerRecentFileListBase &list) c
 void CExplorerFrame::OnToolDropDown(wxAuiToolBarEvent &event) {
   const int id = event.GetId();
   std::unique_ptr<wxMenu> menu;
-  if (id == XRCID("recent")) menu.reset(BuildEntryMenu(m_recent));
-  else if (id == XRCID("fav")) menu.reset(BuildEntryMenu(m_favorites));
-  else if (id == XRCID("listview")) menu.reset(wxXmlResource::Get()->LoadMenu("popup_listview"));
-  else if (id == XRCID("filter_check")) menu.reset(wxXmlResource::Get()->LoadMenu("popup_filter"));
+  if (id == explorer_id::Recent()) menu.reset(BuildEntryMenu(m_recent));
+  else if (id == explorer_id::Favorites()) menu.reset(BuildEntryMenu(m_favorites));
+  else if (id == explorer_id::ListView()) menu.reset(wxXmlResource::Get()->LoadMenu("popup_listview"));
+  else if (id == explorer_id::FilterCheck()) menu.reset(wxXmlResource::Get()->LoadMenu("popup_filter"));
   if (!menu || IsUnattended()) return;
-  const bool sticky = id == XRCID("listview") || id == XRCID("filter_check");
+  const bool sticky = id == explorer_id::ListView() || id == explorer_id::FilterCheck();
   if (sticky) m_toolbar->SetToolSticky(id, true);
   const wxRect rect = m_toolbar->GetToolRect(id);
   m_toolbar->PopupMenu(menu.get(), rect.GetBottomLeft());
@@ -443,6 +440,7 @@ void CExplorerFrame::LoadCollection() {
   m_group = nullptr;
   m_group_caption = GetString(STR_ALL_GAMES, false);
   m_filter = GameFilter();
+  m_last_filter = LastFilter();
   m_toolbar->GetFilter()->ChangeValue(wxString());
 
   m_status->SetStatusText(m_archive->GetName(), CStatusBar::FIELD_COLLECTION);
@@ -464,7 +462,7 @@ void CExplorerFrame::OnOpenCollection(wxCommandEvent &) {
   if (IsUnattended()) return;
   wxFileDialog dialog(this, _("Open Collection"), wxFileName(m_startup.collection).GetPath(), wxString(),
                       _("Collections") + " (*.zip;kestrom.dbf;*.exp)|*.zip;*.ZIP;kestrom.dbf;KESTROM.DBF;*.exp|" +
-                          GetWidgetString(32) + " (*)|*",
+                          GetWidgetString(WSTR_FILTER_ALL_FILES) + " (*)|*",
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return;
   ExplorerStartup startup = m_startup;
@@ -518,17 +516,23 @@ void CExplorerFrame::WriteOptions() {
 // ---- Panes -------------------------------------------------------------------------------------------------
 
 void CExplorerFrame::ApplyCaptions() {
-  m_mgr.GetPane("tb1").Caption(GetString(STR_TOOLBAR, false));
+  m_mgr.GetPane("tb1").Caption(GetString(STR_TOOLBAR_CAPTION, false));
   m_mgr.GetPane(m_panes[PANE_TREE]).Caption(Caption(PANE_TREE));
   m_mgr.GetPane(m_panes[PANE_LIST]).Caption(m_group_caption.empty() ? Caption(PANE_LIST) : m_group_caption);
   SetPaneCaptions(m_list && m_model ? m_list->GetSelectedHint().longname : wxString());
+  m_mgr.Update();
 }
 
 void CExplorerFrame::SetPaneCaptions(const wxString &game) {
-  for (int pane : kFollowerPanes)
-    m_mgr.GetPane(m_panes[static_cast<size_t>(pane)])
-        .Caption(game.empty() ? Caption(pane) : wxString::Format("%s - %s", Caption(pane), game));
-  m_mgr.Update();
+  bool changed = false;
+  for (int pane : kFollowerPanes) {
+    wxAuiPaneInfo &info = m_mgr.GetPane(m_panes[static_cast<size_t>(pane)]);
+    const wxString caption = game.empty() ? Caption(pane) : wxString::Format("%s - %s", Caption(pane), game);
+    if (info.caption == caption) continue;
+    info.Caption(caption);
+    changed = true;
+  }
+  if (changed) m_mgr.RefreshCaptions();
 }
 
 bool CExplorerFrame::IsPaneShown(int pane) { return m_mgr.GetPane(m_panes[static_cast<size_t>(pane)]).IsShown(); }
@@ -611,6 +615,7 @@ void CExplorerFrame::OnGroup(const GameGroup *group, const wxString &caption) {
   m_group = group;
   m_group_caption = group ? caption : GetString(STR_ALL_GAMES, false);
   m_mgr.GetPane(m_panes[PANE_LIST]).Caption(m_group_caption);
+  m_mgr.RefreshCaptions();
   ApplyFilters();
 }
 
@@ -621,8 +626,20 @@ void CExplorerFrame::ApplyFilters() {
   {
     wxBusyCursor busy;
     const std::vector<unsigned int> &group = m_group ? m_group->records : m_all_records;
+    // A title text that holds the last one only narrows the last result: the next keystroke reads that.
+    const bool narrows = m_last_filter.valid && m_last_filter.group == m_group &&
+                         m_last_filter.filter.flags == m_filter.flags && !m_last_filter.filter.title.empty() &&
+                         m_filter.title.Lower().Contains(m_last_filter.filter.title.Lower());
+    std::vector<unsigned int> rows;
+    if (m_filter.IsActive())
+      rows = FilterGameRecords(*m_model, narrows ? m_last_filter.records : group, m_filter, m_resources.get(),
+                               &m_titles.Lower());
+    m_last_filter.valid = m_filter.IsActive();
+    m_last_filter.group = m_group;
+    m_last_filter.filter = m_filter;
+    m_last_filter.records = rows;
     if (!m_group && !m_filter.IsActive()) m_model->ResetRowMap();
-    else m_model->SetRowMap(FilterGameRecords(*m_model, group, m_filter, m_resources.get(), &m_titles.Lower()));
+    else m_model->SetRowMap(m_filter.IsActive() ? std::move(rows) : group);
   }
   m_list->RowsChanged();
   UpdateStatus();
@@ -648,7 +665,7 @@ void CExplorerFrame::UpdateEmulatorStatus() {
       module && m_driver >= 0 && m_driver < EMU_DRIVER_COUNT ? module->Drivers().drivers[m_driver] : nullptr;
   if (!driver) return;
   wxString name(driver->display_name);
-  if (driver->flags & EMU_INTERNAL) name = wxString::Format(GetString(STR_INTERNAL, false), name);
+  if (driver->flags & EMU_INTERNAL) name = wxString::Format(GetString(STR_INTERNAL_EMULATOR, false), name);
   m_status->SetEmulator(EmulatorPicture(m_driver, wxSize(16, 16)), name);
 }
 
@@ -768,7 +785,7 @@ bool CExplorerFrame::AskBeforeExit() {
       answer = ShowMessageBox(question, wxString(), wxYES_NO | wxCANCEL | wxICON_QUESTION, this) == wxYES ? wxID_YES : wxID_NO;
     } else {
       wxRichMessageDialog dialog(this, question, wxTheApp->GetAppDisplayName(), wxYES_NO | wxCANCEL | wxICON_QUESTION);
-      dialog.ShowCheckBox(GetWidgetString(kWidgetAlwaysShow), true);
+      dialog.ShowCheckBox(GetWidgetString(WSTR_ALWAYS_SHOW), true);
       answer = dialog.ShowModal();
       always = dialog.IsCheckBoxChecked();
     }

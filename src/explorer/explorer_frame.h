@@ -29,6 +29,9 @@ class wxAuiManagerEx : public wxAuiManager {
  public:
   // The layout as text, without the pane captions (they are translated words).
   wxString SavePerspectiveWithoutCaptions();
+  // Repaints the pane captions after their texts changed: a caption does not move anything, so the layout
+  // (and the synchronous repaint of every pane that Update makes) is not needed.
+  void RefreshCaptions();
 };
 
 class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
@@ -136,6 +139,12 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
   const GameGroup *m_group = nullptr;
   wxString m_group_caption;
   GameFilter m_filter;
+  struct LastFilter {  // what the filter last let through, and in which group
+    bool valid = false;
+    const GameGroup *group = nullptr;
+    GameFilter filter;
+    std::vector<unsigned int> records;
+  } m_last_filter;
   ExplorerRecentFileList m_recent{explorer_id::Recent0()};
   ExplorerFavFileList m_favorites{explorer_id::Favorite0()};
   ExplorerRun m_run;

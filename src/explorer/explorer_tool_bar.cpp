@@ -11,11 +11,6 @@
 
 namespace {
 
-enum {
-  STR_RUN = 1, STR_OPEN_SNAPSHOT = 2, STR_WEB_LINK = 3, STR_MAP = 4, STR_OPEN_RECENT = 5, STR_OPEN_FAVORITE = 6,
-  STR_FILTER = 7, STR_TITLE_FILTER = 8, STR_FULLSCREEN = 12, STR_TREE = 13, STR_INFO = 14, STR_OPTIONS = 19,
-};
-
 wxBitmap Art(const wxArtID &id) { return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(16, 16)); }
 
 }  // namespace
@@ -39,24 +34,24 @@ ExplorerToolBar::ExplorerToolBar(wxWindow *parent)
   tool(explorer_id::RunSnapshot(), STR_OPEN_SNAPSHOT, Art("wxART_FILE_OPEN"));
   tool(explorer_id::WebLink(), STR_WEB_LINK, CommandPicture("www"));
   tool(explorer_id::Map(), STR_MAP, CommandPicture("map"));
-  tool(XRCID("recent"), STR_OPEN_RECENT, Art(wxART_FILE_OPEN));
-  SetToolDropDown(XRCID("recent"), true);
-  tool(XRCID("fav"), STR_OPEN_FAVORITE, CommandPicture("favorite"));
-  SetToolDropDown(XRCID("fav"), true);
+  tool(explorer_id::Recent(), STR_OPEN_RECENT, Art(wxART_FILE_OPEN));
+  SetToolDropDown(explorer_id::Recent(), true);
+  tool(explorer_id::Favorites(), STR_OPEN_FAVORITE, CommandPicture("favorite"));
+  SetToolDropDown(explorer_id::Favorites(), true);
   AddSeparator();
   tool(XRCID("wnd_tree"), STR_TREE, CommandPicture("sideleft"), wxITEM_CHECK);
-  tool(XRCID("wnd_right"), STR_INFO, CommandPicture("sideright"), wxITEM_CHECK);
-  tool(XRCID("fullscreen"), STR_FULLSCREEN, Art(wxART_FULL_SCREEN), wxITEM_CHECK);
+  tool(explorer_id::SidePanes(), STR_INFO, CommandPicture("sideright"), wxITEM_CHECK);
+  tool(CommandId(kCommandFullScreen), STR_FULLSCREEN, Art(wxART_FULL_SCREEN), wxITEM_CHECK);
   AddSeparator();
   AddTool(wxID_COPY, wxGetStockLabel(wxID_COPY, wxSTOCK_NOFLAGS), Art(wxART_COPY), wxGetStockLabel(wxID_COPY, wxSTOCK_NOFLAGS));
   AddSeparator();
-  AddTool(XRCID("listview"), wxString(), Art(wxART_REPORT_VIEW), _("List view"));
-  SetToolDropDown(XRCID("listview"), true);
+  AddTool(explorer_id::ListView(), wxString(), Art(wxART_REPORT_VIEW), _("List view"));
+  SetToolDropDown(explorer_id::ListView(), true);
   AddSeparator();
   m_filter = new wxFilterTextCtrl(this, XRCID("filter"));
   AddControl(m_filter, GetString(STR_TITLE_FILTER, false));
-  tool(XRCID("filter_check"), STR_FILTER, Art(wxART_FIND));
-  SetToolDropDown(XRCID("filter_check"), true);
+  tool(explorer_id::FilterCheck(), STR_FILTER, Art(wxART_FIND));
+  SetToolDropDown(explorer_id::FilterCheck(), true);
   AddSeparator();
   AddTool(wxID_PRINT, wxGetStockLabel(wxID_PRINT, wxSTOCK_NOFLAGS), Art(wxART_PRINT), wxGetStockLabel(wxID_PRINT, wxSTOCK_NOFLAGS));
   AddTool(wxID_PREVIEW, wxGetStockLabel(wxID_PREVIEW, wxSTOCK_NOFLAGS), CommandPicture("wxART_PREVIEW"),

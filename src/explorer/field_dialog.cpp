@@ -9,10 +9,6 @@
 
 #include "src/string_table.h"
 
-namespace {
-const int kStringColumns = 28;
-}
-
 CFieldDialog::CFieldDialog(wxWindow *parent, const std::vector<int> &selection)
     : wxDialog(parent, wxID_ANY, _("Customize Fields"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
@@ -39,7 +35,7 @@ void CFieldDialog::Fill(int available_choice, int selection_choice) {
   if (!m_available || !m_selection) return;
   auto fill = [](wxListBox *list, const std::vector<int> &columns, int choice) {
     wxArrayString titles;
-    for (int column : columns) titles.push_back(GetString(kStringColumns, false, column));
+    for (int column : columns) titles.push_back(GetString(STR_GAME_COLUMNS, false, column));
     list->Set(titles);
     if (choice >= 0 && choice < static_cast<int>(titles.size())) list->SetSelection(choice);
   };

@@ -6,10 +6,6 @@
 
 #include "src/string_table.h"
 
-namespace {
-const int kStringFilter = 7;
-}
-
 const std::vector<int> &DefaultGameColumns() {
   static const std::vector<int> kDefault = {GC_TITLE, GC_YEAR, GC_TYPE, GC_COMPANY, GC_LANGUAGE, GC_MAP};
   return kDefault;
@@ -74,7 +70,7 @@ bool OpensQuickSearch(int code, bool control_or_alt) {
 
 wxString GameListStatusText(int selected, unsigned int count, bool filtered) {
   wxString text = selected >= 0 ? wxString::Format("%d/%u", selected + 1, count) : wxString::Format("-/%u", count);
-  if (filtered) text += " " + GetString(kStringFilter, false);
+  if (filtered) text += " " + GetString(STR_FILTER, false);
   return text;
 }
 

@@ -1,7 +1,7 @@
 #include "src/explorer/game_list_order.h"
 
 #include <algorithm>
-#include <numeric>
+#include <climits>
 
 namespace {
 
@@ -10,13 +10,6 @@ wxString CellText(const wxGameModel &model, unsigned int row, unsigned int colum
   model.GetTextByRow(&text, row, column);
   return text;
 }
-
-// One row's sort key of the column's kind.
-struct SortKey {
-  double number = 0;  // "long", "double", and "datetime" when valid
-  bool by_number = false;
-  wxString text;
-};
 
 }  // namespace
 
@@ -51,7 +44,8 @@ const wxString &GameTitles::Title(unsigned int record) const {
 
 void wxDataModelSorted::SetModel(const wxGameModel *model, const GameTitles *titles) {
   m_model = model;
-  m_titles = titles;
+  m_keys.Reset(model, titles);
+  m_record_order.clear();
   m_order.clear();
   m_position.clear();
 }
@@ -59,61 +53,40 @@ void wxDataModelSorted::SetModel(const wxGameModel *model, const GameTitles *tit
 void wxDataModelSorted::Sort(int column, bool ascending) {
   m_column = column >= 0 && column < GC_COUNT ? column : GC_TITLE;
   m_ascending = ascending;
-  const unsigned int rows = m_model ? m_model->GetRowCount() : 0;
-  m_order.resize(rows);
-  std::iota(m_order.begin(), m_order.end(), 0u);
-  if (!rows) {
-    m_position.clear();
-    return;
-  }
+  m_record_order = m_keys.RecordOrder(m_column, m_ascending);
+  Rebuild();
+}
 
-  wxDataModelColumnInfo info;
-  m_model->GetColumnInfo(static_cast<unsigned int>(m_column), &info);
-  const int field = m_model->GetColumnField(static_cast<unsigned int>(m_column));
-  const wxString kind = field >= 0 ? info.type : wxString("string");
-  const bool title_column = m_column == GC_TITLE;
-  std::vector<SortKey> keys(rows);
+void wxDataModelSorted::Rebuild() {
+  if (m_record_order.size() != m_keys.GetRecordCount()) m_record_order = m_keys.RecordOrder(m_column, m_ascending);
+  const unsigned int rows = m_model ? m_model->GetRowCount() : 0;
+  const size_t records = m_record_order.size();
+  m_order.clear();
+  m_order.reserve(rows);
+  // The row of each record shown; a record shown twice is not expected, but is still placed.
+  const unsigned int kNone = UINT_MAX;
+  std::vector<unsigned int> row_of(records, kNone);
+  bool repeated = false;
   for (unsigned int row = 0; row < rows; row++) {
-    SortKey &key = keys[row];
     const unsigned int record = m_model->GetRecord(row);
-    if (title_column && m_titles) {
-      key.text = m_titles->Title(record);
-    } else if (kind == "long") {
-      long number = 0;  // an empty value counts as 0
-      m_model->Table()->Read(record, static_cast<unsigned int>(field), &number);
-      key.number = static_cast<double>(number);
-      key.by_number = true;
-    } else if (kind == "double") {
-      double number = 0;
-      m_model->Table()->Read(record, static_cast<unsigned int>(field), &number);
-      key.number = number;
-      key.by_number = true;
-    } else if (kind == "datetime") {
-      wxDateTime time;
-      if (m_model->Table()->Read(record, static_cast<unsigned int>(field), &time) && time.IsValid()) {
-        key.number = static_cast<double>(time.GetValue().GetValue());
-        key.by_number = true;
-      }
-      key.text = CellText(*m_model, row, static_cast<unsigned int>(m_column));
-    } else {
-      key.text = CellText(*m_model, row, static_cast<unsigned int>(m_column));
-    }
+    if (record >= records) continue;
+    if (row_of[record] != kNone) repeated = true;
+    row_of[record] = row;
   }
-  auto title_of = [this](unsigned int row) -> const wxString & { return m_titles->Title(m_model->GetRecord(row)); };
-  const bool tie_break = !title_column && m_titles;
-  std::sort(m_order.begin(), m_order.end(), [&](unsigned int a, unsigned int b) {
-    const SortKey &ka = keys[a], &kb = keys[b];
-    int result;
-    if (ka.by_number && kb.by_number)
-      result = ka.number < kb.number ? -1 : ka.number > kb.number ? 1 : 0;
-    else
-      result = ka.text.compare(kb.text);
-    if (result == 0 && tie_break) result = title_of(a).compare(title_of(b));
-    if (!m_ascending) result = -result;
-    return result != 0 ? result < 0 : a < b;
-  });
+  if (!repeated) {
+    for (unsigned int record : m_record_order)
+      if (row_of[record] != kNone) m_order.push_back(row_of[record]);
+  } else {
+    std::vector<unsigned int> place(records);
+    for (unsigned int position = 0; position < records; position++) place[m_record_order[position]] = position;
+    for (unsigned int row = 0; row < rows; row++)
+      if (m_model->GetRecord(row) < records) m_order.push_back(row);
+    std::stable_sort(m_order.begin(), m_order.end(), [&](unsigned int a, unsigned int b) {
+      return place[m_model->GetRecord(a)] < place[m_model->GetRecord(b)];
+    });
+  }
   m_position.assign(rows, 0);
-  for (unsigned int position = 0; position < rows; position++) m_position[m_order[position]] = position;
+  for (unsigned int position = 0; position < m_order.size(); position++) m_position[m_order[position]] = position;
 }
 
 int wxDataModelSorted::GetPosition(unsigned int model_row) const {

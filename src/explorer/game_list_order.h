@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include "src/explorer/game_sort_keys.h"
 #include "src/game_model.h"
 
 // The texts that identify a game across sorting and filtering; what the run flow receives.
@@ -32,18 +33,19 @@ class GameTitles {
   std::vector<wxString> m_titles, m_lower;
 };
 
-// The model's rows in the order of one column. Each column's sort keys are read once per sort, so that a
-// sort reads every row once instead of twice per comparison.
+// The model's rows in the order of one column. The order of every record is worked out when the column or
+// direction changes (from the collection's sort keys, built once per column); a changed row map only picks its
+// rows out of that order, which keeps filtering and changing groups from sorting again.
 class wxDataModelSorted {
  public:
-  // The model and titles are not owned and must outlive the view.
+  // The model and titles are not owned and must outlive the view; a new model forgets every sort key.
   void SetModel(const wxGameModel *model, const GameTitles *titles);
   // Sorts by column: by its value kind ("long", "double", "datetime" as numbers or times, anything else
   // by the cell texts with case); equal rows go by title in the same direction (unless the column is the
   // title), then by record.
   void Sort(int column, bool ascending);
-  // Re-sorts after the model's rows changed.
-  void Rebuild() { Sort(m_column, m_ascending); }
+  // The model's rows changed: their order follows the current sort.
+  void Rebuild();
 
   int GetColumn() const { return m_column; }
   bool IsAscending() const { return m_ascending; }
@@ -55,9 +57,10 @@ class wxDataModelSorted {
 
  private:
   const wxGameModel *m_model = nullptr;
-  const GameTitles *m_titles = nullptr;
+  GameSortKeys m_keys;
   int m_column = GC_TITLE;
   bool m_ascending = true;
-  std::vector<unsigned int> m_order;     // position -> model row
-  std::vector<unsigned int> m_position;  // model row -> position
+  std::vector<unsigned int> m_record_order;  // every record in the sort order
+  std::vector<unsigned int> m_order;         // position -> model row
+  std::vector<unsigned int> m_position;      // model row -> position
 };

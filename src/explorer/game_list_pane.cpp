@@ -25,8 +25,6 @@
 
 namespace {
 
-const int kStringColumns = 28;
-const int kWidgetPrintProblem = 29, kWidgetPreviewProblem = 30;
 const int kDefaultColumnWidth = 120;
 
 wxString HtmlEscape(const wxString &text) {
@@ -209,13 +207,13 @@ void CGameListPane::UpdateColumnHeaders() {
     m_list->DeleteAllColumns();
     for (size_t i = 0; i < m_columns.size(); i++) {
       const int width = i < m_widths.size() && m_widths[i] > 0 ? m_widths[i] : kDefaultColumnWidth;
-      m_list->AppendColumn(GetString(kStringColumns, false, m_columns[i]), wxLIST_FORMAT_LEFT, width);
+      m_list->AppendColumn(GetString(STR_GAME_COLUMNS, false, m_columns[i]), wxLIST_FORMAT_LEFT, width);
     }
   } else {
     for (size_t i = 0; i < m_columns.size(); i++) {
       wxListItem item;
       item.SetMask(wxLIST_MASK_TEXT);
-      item.SetText(GetString(kStringColumns, false, m_columns[i]));
+      item.SetText(GetString(STR_GAME_COLUMNS, false, m_columns[i]));
       m_list->SetColumn(static_cast<int>(i), item);
     }
   }
@@ -500,7 +498,7 @@ void CGameListPane::PlaceSearchBox() {
 
 wxString CGameListPane::TableHtml() const {
   wxString html = "<html><body><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>";
-  for (int column : m_columns) html += "<th>" + HtmlEscape(GetString(kStringColumns, false, column)) + "</th>";
+  for (int column : m_columns) html += "<th>" + HtmlEscape(GetString(STR_GAME_COLUMNS, false, column)) + "</th>";
   html += "</tr>";
   for (unsigned int position = 0; position < GetCount(); position++) {
     html += "<tr>";
@@ -515,7 +513,7 @@ void CGameListPane::Print() {
   if (!m_printer) m_printer = std::make_unique<wxHtmlEasyPrinting>(wxGetTopLevelParent(this)->GetLabel(), this);
   wxBusyCursor busy;
   if (!m_printer->PrintText(TableHtml()) && wxPrinter::GetLastError() == wxPRINTER_ERROR)
-    ShowMessageBox(GetWidgetString(kWidgetPrintProblem), wxString(), wxOK | wxICON_ERROR, this);
+    ShowMessageBox(GetWidgetString(WSTR_PRINT_PROBLEM), wxString(), wxOK | wxICON_ERROR, this);
 }
 
 void CGameListPane::Preview() {
@@ -528,7 +526,7 @@ void CGameListPane::Preview() {
   wxPrintPreview *preview = new wxPrintPreview(shown, printed);
   if (!preview->IsOk()) {
     delete preview;
-    ShowMessageBox(GetWidgetString(kWidgetPreviewProblem), wxString(), wxOK | wxICON_ERROR, this);
+    ShowMessageBox(GetWidgetString(WSTR_PREVIEW_PROBLEM), wxString(), wxOK | wxICON_ERROR, this);
     return;
   }
   wxPreviewFrameEx *frame = new wxPreviewFrameEx(preview, top, title);

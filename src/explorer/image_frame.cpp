@@ -10,12 +10,12 @@
 #include <wx/numdlg.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/command_ids.h"
 #include "platform/wx/message_box.h"
 #include "src/art.h"
 #include "src/string_table.h"
 
 namespace {
-const int kStringImageProperties = 23;  // Name|Dimension|Modified|Size|Palette|Mask|Alpha channel|Tags|Type|Frames
 const int kNameItem = 0, kDimensionItem = 1, kTypeItem = 8;
 }
 
@@ -26,7 +26,7 @@ CImageFrame::CImageFrame(wxWindow *parent, const wxString &title, const wxImage 
   SetIcons(AppIcons());
   if (wxMenuBar *menus = wxXmlResource::Get()->LoadMenuBar("menubar_image")) {
     // Full screen is the main frames' switch; a picture window has none.
-    if (wxMenuItem *fullscreen = menus->FindItem(XRCID("fullscreen"))) {
+    if (wxMenuItem *fullscreen = menus->FindItem(CommandId(kCommandFullScreen))) {
       wxMenu *view = fullscreen->GetMenu();
       view->Destroy(fullscreen);
       const int index = menus->FindMenu(view->GetTitle());
@@ -44,7 +44,7 @@ CImageFrame::CImageFrame(wxWindow *parent, const wxString &title, const wxImage 
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
     const long zoom = wxGetNumberFromUser(wxString(), "%", m_name, m_zoom, 1, 1600, this);
     if (zoom > 0) SetZoom(static_cast<int>(zoom));
-  }, XRCID("zoom"));
+  }, CommandId(kCommandZoom));
   Bind(wxEVT_MENU, &CImageFrame::OnSaveAs, this, wxID_SAVEAS);
   Bind(wxEVT_MENU, &CImageFrame::OnCopy, this, wxID_COPY);
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
@@ -67,7 +67,7 @@ void CImageFrame::SetZoom(int percent) {
 wxArrayString CImageFrame::PropertyLines() const {
   wxArrayString lines;
   auto line = [&lines](int item, const wxString &value) {
-    lines.push_back(GetString(kStringImageProperties, false, item) + ":\t" + value);
+    lines.push_back(GetString(STR_IMAGE_FORMAT_FIELDS, false, item) + ":\t" + value);
   };
   line(kNameItem, m_name);
   if (m_image.IsOk()) line(kDimensionItem, wxString::Format("%d x %d", m_image.GetWidth(), m_image.GetHeight()));
@@ -91,7 +91,7 @@ void CImageFrame::OnSaveAs(wxCommandEvent &) {
                       "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return;
   if (!m_image.SaveFile(dialog.GetPath()))
-    ShowMessageBox(wxString::Format(GetString(80), dialog.GetPath()), wxString(), wxOK | wxICON_ERROR, this);
+    ShowMessageBox(wxString::Format(GetString(STR_FAILED_CREATE_FILE), dialog.GetPath()), wxString(), wxOK | wxICON_ERROR, this);
 }
 
 void CImageFrame::OnCopy(wxCommandEvent &) {

@@ -10,12 +10,12 @@
 
 #include "code/wx/window_position.h"
 #include "src/art.h"
+#include "src/command_ids.h"
 #include "src/kestrom_module.h"
 #include "src/loader/tools_page.h"
 #include "src/string_table.h"
 
 static const char kWindowName[] = "Settings";
-static const int kStringTabs = 36;
 
 CLoaderFrame::CLoaderFrame() = default;
 CLoaderFrame::~CLoaderFrame() = default;
@@ -31,7 +31,7 @@ bool CLoaderFrame::Create(wxDocManager *manager, bool show_tools_page, bool remo
   if (!m_notebook || !m_title || !m_emulators) return false;
 
   for (size_t page = 0; page < 2 && page < m_notebook->GetPageCount(); ++page)
-    m_notebook->SetPageText(page, GetString(kStringTabs, false, static_cast<int>(page)));
+    m_notebook->SetPageText(page, GetString(STR_LOADER_TABS, false, static_cast<int>(page)));
   SetTitle(wxTheApp->GetAppName());
   m_title->SetLabel(wxTheApp->GetAppDisplayName());
   BuildEmulatorChoices();
@@ -39,7 +39,7 @@ bool CLoaderFrame::Create(wxDocManager *manager, bool show_tools_page, bool remo
   if (KestromModule *module = GetKestromModule(); module && m_notebook->FindWindow("tools"))
     m_tools_page = std::make_unique<CToolsPage>(m_notebook->FindWindow("tools"), module->FileSystems(), module->Profile(),
                                                 module->Options().Has(STARTUP_DEBUG), !removable_media);
-  PushFullScreenHandler(XRCID("fullscreen"));
+  PushFullScreenHandler(CommandId(kCommandFullScreen));
   InstallAccelerators();
   if (!m_removable_media) ReadWindowPosition(wxConfigBase::Get(), kWindowName, this, true, false);
   Bind(wxEVT_CLOSE_WINDOW, &CLoaderFrame::OnClose, this);
@@ -54,9 +54,9 @@ void CLoaderFrame::BuildEmulatorChoices() {
   for (int position = 0; position < EMU_DISPLAY_COUNT; ++position) {
     int index = EmuDisplayIndex(position);
     const EmulatorDriver *driver = index >= 0 && module ? module->Drivers().drivers[index] : nullptr;
-    wxString name = driver ? wxString(driver->display_name) : wxString("Explorer");
-    if (driver && (driver->flags & EMU_INTERNAL)) name = wxString::Format(GetString(26), name);
-    int command = XRCID(wxString::Format("emulator%d", position).c_str());
+    wxString name = driver ? wxString(driver->display_name) : _("Explorer");
+    if (driver && (driver->flags & EMU_INTERNAL)) name = wxString::Format(GetString(STR_INTERNAL_EMULATOR), name);
+    int command = CommandId(kEmulatorCommands, position);
     if (position == EMU_DISPLAY_SEPARATOR) tools->AddSeparator();
     tools->AddTool(command, name, EmulatorPicture(index, wxSize(32, 32)), name);
     m_emulators->Append(name, EmulatorPicture(index, wxSize(16, 16)));
@@ -71,9 +71,8 @@ void CLoaderFrame::InstallAccelerators() {
                                       WXK_F8, WXK_F9, WXK_F10, WXK_F12, WXK_F13};
   std::vector<wxAcceleratorEntry> entries;
   for (int position = 0; position < EMU_DISPLAY_COUNT; ++position)
-    entries.emplace_back(wxACCEL_NORMAL, kPositionKeys[position],
-                         XRCID(wxString::Format("emulator%d", position).c_str()));
-  entries.emplace_back(wxACCEL_NORMAL, WXK_F11, XRCID("fullscreen"));
+    entries.emplace_back(wxACCEL_NORMAL, kPositionKeys[position], CommandId(kEmulatorCommands, position));
+  entries.emplace_back(wxACCEL_NORMAL, WXK_F11, CommandId(kCommandFullScreen));
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
 

@@ -1,7 +1,6 @@
 // kestrom-tool engine run: the three models boot to BASIC, typed commands run, screenshots show each mode at
 // its size and colours, and bad input gives the machine's messages or a one-line error.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "cpc_test_machine.h"
 #include "engine_tool_run.h"
+#include "png_picture.h"
 
 using test_support::ScratchFolder;
 
@@ -25,14 +25,7 @@ bool Contains(const std::string &text, const std::string &part) { return text.fi
 
 TEST(CpcEngineTool, EachModelBootsToReadyWithItsBanner) {
   ScratchFolder folder;
-  const struct {
-    const char *model, *banner, *basic;
-  } cases[] = {
-      {"464", " Amstrad 64K Microcomputer  (v1)", " BASIC 1.0"},
-      {"664", " Amstrad 64K Microcomputer  (v2)", " BASIC 1.1"},
-      {"6128", " Amstrad 128K Microcomputer  (v3)", " BASIC 1.1"},
-  };
-  for (const auto &c : cases) {
+  for (const cpc_test::ModelBanner &c : cpc_test::kModelBanners) {
     SCOPED_TRACE(c.model);
     ToolRun run = Engine(std::string("--model ") + c.model + " --text", folder);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -52,28 +45,8 @@ TEST(CpcEngineTool, TypedPrintGivesItsResult) {
   EXPECT_TRUE(Contains(run.err, "speed factor: ")) << run.err;
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t At(int x, int y) const {
-    const uint8_t *p = &rgb[(size_t(y) * width + x) * 3];
-    return uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
-  }
-};
-
-Picture ReadPng(const std::string &path) {
-  Picture picture;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return picture;
-  png.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr)) {
-    picture.width = int(png.width);
-    picture.height = int(png.height);
-  }
-  return picture;
-}
+using cpc_test::Picture;
+using cpc_test::ReadPng;
 
 TEST(CpcEngineTool, ScreenshotsOfEachModeHaveTheirSizeColoursAndCharacterWidth) {
   ScratchFolder folder;

@@ -6,6 +6,7 @@
 
 #include "SDL_keysym.h"
 #include "cpc_test_machine.h"
+#include "emu/caprice32/host_keys.h"
 
 using cpc_test::TestMachine;
 

@@ -1,7 +1,6 @@
 // kestrom-tool engine run with discs: a game starts from its disc, CAT lists what cpmtools lists, a program saved
 // on a blank disc loads back, discs come out of zip archives, bad discs are refused, and the window runs.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cctype>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "cpc_test_machine.h"
 #include "engine_tool_run.h"
+#include "png_picture.h"
 
 using test_support::ScratchFolder;
 
@@ -26,23 +26,8 @@ std::string Dsk(const std::string &name) { return test_support::SharedFile("test
 
 bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Picture ReadPng(const std::string &path) {
-  Picture picture;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return picture;
-  png.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr)) return Picture{};
-  picture.width = int(png.width);
-  picture.height = int(png.height);
-  return picture;
-}
+using cpc_test::Picture;
+using cpc_test::ReadPng;
 
 // The names cpmtools lists, as CAT shows them: "NAME    .EXT".
 std::vector<std::string> CpmNamesAsCat(const std::string &image) {

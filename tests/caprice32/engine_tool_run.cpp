@@ -9,6 +9,12 @@
 
 namespace cpc_test {
 
+const ModelBanner kModelBanners[3] = {
+    {"464", " Amstrad 64K Microcomputer  (v1)", " BASIC 1.0"},
+    {"664", " Amstrad 64K Microcomputer  (v2)", " BASIC 1.1"},
+    {"6128", " Amstrad 128K Microcomputer  (v3)", " BASIC 1.1"},
+};
+
 std::string Quote(const std::string &text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

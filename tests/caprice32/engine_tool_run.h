@@ -12,6 +12,12 @@ struct ToolRun {
   std::string out, err;
 };
 
+// What each CPC model shows after it has booted: its banner line and its BASIC line.
+struct ModelBanner {
+  const char *model, *banner, *basic;
+};
+extern const ModelBanner kModelBanners[3];
+
 // Quotes a text for the shell.
 std::string Quote(const std::string &text);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cpc_test_machine.h"
@@ -12,15 +13,17 @@ namespace {
 
 std::vector<uint8_t> Cdt(const std::vector<uint8_t> &blocks) {
   std::vector<uint8_t> image = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
-  image.insert(image.end(), blocks.begin(), blocks.end());
+  for (uint8_t byte : blocks) image.push_back(byte);
   return image;
 }
 
 std::vector<uint8_t> Voc(const std::vector<std::vector<uint8_t>> &blocks) {
-  const std::string signature = "Creative Voice File\x1A";
-  std::vector<uint8_t> file(signature.begin(), signature.end());
-  file.insert(file.end(), {26, 0, 0x0A, 0x01, 0x29, 0x11});
-  for (const auto &block : blocks) file.insert(file.end(), block.begin(), block.end());
+  std::vector<uint8_t> file;
+  for (char c : std::string_view("Creative Voice File\x1A")) file.push_back(static_cast<uint8_t>(c));
+  for (uint8_t byte : {26, 0, 0x0A, 0x01, 0x29, 0x11}) file.push_back(byte);
+  for (const auto &block : blocks) {
+    for (uint8_t byte : block) file.push_back(byte);
+  }
   file.push_back(0);
   return file;
 }

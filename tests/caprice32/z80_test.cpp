@@ -22,6 +22,8 @@ class Machine {
         .tick_devices = Tick,
         .interrupt_acknowledged = Acknowledged,
         .user = this,
+        .interrupt_vector = nullptr,
+        .memory_write = nullptr,
     };
     cpu_init(&cpu, &hooks);
     for (int page = 0; page < 4; ++page) cpu.read_pages[page] = cpu.write_pages[page] = &m_memory[page * 0x4000];

@@ -51,6 +51,10 @@ TEST(ToolExitStatus, UsageErrorsGiveTwoAndFailuresOne) {
       {"engine run --model 7", 2},
       {"collection generate . abc", 2},
       {"collection classify missing", 1},
+      {"cartridge wrap", 2},
+      {"cartridge info missing.cpr", 1},
+      {"engine run --engine arnold --crtc 5", 2},
+      {"engine run --engine nosuch", 2},
   };
   for (const auto &c : cases) {
     std::string err;

@@ -70,6 +70,18 @@ TEST_F(GameResourceTest, LookupsFollowTheOrderOfPlaces) {
   EXPECT_FALSE(m_resources.HasSnapshot("", ""));
 }
 
+TEST_F(GameResourceTest, PresenceAnswersAsTheLookupDoes) {
+  // Has answers from an index of the names each place holds; Find probes the places in turn.
+  const char *const names[] = {"Bomb Jack", "bomb jack", "1942", "Druid", "Gauntlet: The Deeper Dungeons", "Sorcery",
+                               "ELITE", "elite", "Rick Dangerous", "Rick Dangerous.sna", "e", "a-c", "Cauldron",
+                               "Bomb Jack.png", "Jack", "", "#", "zip"};
+  for (int slot = 0; slot < RESOURCE_SLOT_COUNT; slot++)
+    for (const char *longname : names)
+      for (const char *shortname : {"", "ELITE", "1942", "Sorcery"})
+        EXPECT_EQ(m_resources.Has(slot, longname, shortname), m_resources.Find(slot, longname, shortname))
+            << slot << " " << longname << " " << shortname;
+}
+
 TEST_F(GameResourceTest, DisabledSlotsAndChangedFolders) {
   m_options[0].enabled = false;
   EXPECT_FALSE(m_resources.HasScreenshot("Bomb Jack"));

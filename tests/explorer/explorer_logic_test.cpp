@@ -2,6 +2,7 @@
 // Customize Fields selection, clipboard text, the category groups and the status field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "explorer_test_util.h"
@@ -42,7 +43,7 @@ class Catalogue {
     for (unsigned int position = 0; position < m_sorted.GetCount(); position++) {
       wxString text;
       m_model->GetTextByRow(&text, m_sorted.GetModelRow(position), static_cast<unsigned int>(shown));
-      cells.push_back(text.ToStdString());
+      cells.push_back(text.ToStdString(wxConvUTF8));
     }
     return cells;
   }
@@ -87,6 +88,86 @@ TEST(GameListOrder, SortsByKindWithTheTitleBreakingTies) {
   catalogue.m_sorted.Sort(GC_TITLE, true);
   for (unsigned int position = 0; position < catalogue.m_sorted.GetCount(); position++)
     EXPECT_EQ(catalogue.m_sorted.GetPosition(catalogue.m_sorted.GetModelRow(position)), static_cast<int>(position));
+}
+
+// The sort as plainly stated, compared cell by cell: the order the list must give for any column.
+std::vector<unsigned int> ReferenceOrder(const wxGameModel &model, const GameTitles &titles, int column,
+                                         bool ascending) {
+  wxDataModelColumnInfo info;
+  model.GetColumnInfo(static_cast<unsigned int>(column), &info);
+  const int field = model.GetColumnField(static_cast<unsigned int>(column));
+  const wxString kind = field >= 0 ? info.type : wxString("string");
+  auto compare = [&](unsigned int a, unsigned int b) {
+    wxDBase *table = model.Table();
+    int result = 0;
+    if (column == GC_TITLE) {
+      result = titles.Title(a).compare(titles.Title(b));
+    } else if (kind == "long") {
+      long x = 0, y = 0;
+      table->Read(a, static_cast<unsigned int>(field), &x);
+      table->Read(b, static_cast<unsigned int>(field), &y);
+      result = x < y ? -1 : x > y ? 1 : 0;
+    } else if (kind == "double") {
+      double x = 0, y = 0;
+      table->Read(a, static_cast<unsigned int>(field), &x);
+      table->Read(b, static_cast<unsigned int>(field), &y);
+      result = x < y ? -1 : x > y ? 1 : 0;
+    } else if (kind == "datetime") {
+      wxDateTime x, y;
+      const bool has_x = table->Read(a, static_cast<unsigned int>(field), &x);
+      const bool has_y = table->Read(b, static_cast<unsigned int>(field), &y);
+      result = has_x != has_y ? (has_x ? 1 : -1) : !has_x ? 0 : x.IsEarlierThan(y) ? -1 : x.IsLaterThan(y) ? 1 : 0;
+    } else {
+      wxString x, y;
+      model.GetTextByRow(&x, a, static_cast<unsigned int>(column));
+      model.GetTextByRow(&y, b, static_cast<unsigned int>(column));
+      result = x.compare(y);
+    }
+    if (result == 0 && column != GC_TITLE) result = titles.Title(a).compare(titles.Title(b));
+    if (!ascending) result = -result;
+    return result != 0 ? result < 0 : a < b;
+  };
+  std::vector<unsigned int> order(model.GetRowCount());
+  for (unsigned int row = 0; row < order.size(); row++) order[row] = row;
+  std::sort(order.begin(), order.end(), compare);
+  return order;
+}
+
+TEST(GameListOrder, EveryColumnSortsAsItsCellsCompare) {
+  // Repeated and empty values, case, letters whose code page order differs from their character order
+  // ("\u0192" is stored below "\u00ff"), numbers, flags, dates and long texts.
+  Catalogue catalogue({
+      {{"TITLE", "Zynaps"}, {"COMPANY", "\u0192oo"}, {"YEAR", "1987"}, {"LANGUAGE", "E"}, {"TYPE", "Arcade"},
+       {"CHEAT", "T"}, {"UPLOADDATE", "20030201"}, {"UPLOADNAME", "Tester"}, {"COMMENTS", std::string(130, 'x')},
+       {"SHORTNAME", "ZYN"}, {"EMU", "3"}, {"SIZE", "2000"}},
+      {{"TITLE", "batman"}, {"COMPANY", "\u00ffes"}, {"YEAR", ""}, {"LANGUAGE", "F,E"}, {"TYPE", "arcade"},
+       {"UPLOADDATE", "19991231"}, {"SHORTNAME", "BAT"}, {"EMU", "-1"}},
+      {{"TITLE", "Arkanoid"}, {"COMPANY", "zed"}, {"YEAR", "1987"}, {"LANGUAGE", "E"}, {"TYPE", "Puzzle"},
+       {"CHEAT", "T"}, {"UPLOADNAME", "Tester"}, {"SHORTNAME", "ARK"}, {"SIZE", "2000"}},
+      {{"TITLE", "Alien"}, {"COMPANY", "zed"}, {"YEAR", "1986"}, {"TYPE", "Arcade"}, {"COMMENTS", "short"},
+       {"UPLOADDATE", "20030201"}, {"UPLOADNAME", "Other"}, {"SHORTNAME", "ALI"}, {"SIZE", "10"}},
+      {{"TITLE", "Alien"}, {"COMPANY", ""}, {"YEAR", "0"}, {"TYPE", ""}, {"SHORTNAME", "AL2"}},
+  });
+  for (int column = 0; column < GC_COUNT; column++) {
+    for (bool ascending : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "column " << column << (ascending ? " ascending" : " descending"));
+      catalogue.m_sorted.Sort(column, ascending);
+      std::vector<unsigned int> order;
+      for (unsigned int position = 0; position < catalogue.m_sorted.GetCount(); position++)
+        order.push_back(catalogue.m_sorted.GetModelRow(position));
+      EXPECT_EQ(order, ReferenceOrder(*catalogue.m_model, catalogue.m_titles, column, ascending));
+    }
+  }
+  EXPECT_EQ(catalogue.Sorted(GC_COMPANY, true, GC_COMPANY),
+            (std::vector<std::string>{"", "zed", "zed", "\u00ffes", "\u0192oo"}));
+  // A row map keeps the order of the sort: only its rows, in the same places relative to each other.
+  catalogue.m_sorted.Sort(GC_COMPANY, false);
+  catalogue.m_model->SetRowMap({3, 0, 4});
+  catalogue.m_sorted.Rebuild();
+  std::vector<unsigned int> records;
+  for (unsigned int position = 0; position < catalogue.m_sorted.GetCount(); position++)
+    records.push_back(catalogue.m_model->GetRecord(catalogue.m_sorted.GetModelRow(position)));
+  EXPECT_EQ(records, (std::vector<unsigned int>{0, 3, 4}));
 }
 
 TEST(GameListOrder, SortsTheRowsOfTheRowMapAndKeepsHints) {

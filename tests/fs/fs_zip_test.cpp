@@ -346,3 +346,52 @@ TEST(FsZip, UnsafeEntryNamesAreRefusedByTreeCopyAndNativeCopy) {
 }
 
 }  // namespace
+
+// A file at the top is found among the first entries without building the folder tree; every answer must be
+// the one the tree gives, whatever else the archive holds before or after it.
+TEST(FsZip, TopFilesFoundBeforeTheTreeAgreeWithTheTree) {
+  Library library;
+  std::vector<RawEntry> filler;
+  for (int i = 0; i < 70; i++) filler.push_back({"pack/" + std::to_string(i) + ".dsk", "d"});
+  auto with_filler_first = [&](std::vector<RawEntry> entries) {
+    entries.insert(entries.begin(), filler.begin(), filler.end());
+    return entries;
+  };
+  const std::vector<std::vector<RawEntry>> archives = {
+      {{"KESTROM.DBF", "table"}, {"games/a.dsk", "a"}},
+      {{"kestrom.dbf", "first"}, {"kestrom.dbf", "second"}},               // the first of two wins
+      {{"kestrom.dbf/inner", "x"}, {"kestrom.dbf", "table"}},              // a folder came first
+      {{"./kestrom.dbf", "dotted"}, {"kestrom.dbf", "plain"}},             // another form of the name came first
+      {{"kestrom.dbf/", "", 0x0014, 0x10}, {"other", "o"}},               // a folder entry
+      with_filler_first({{"kestrom.dbf", "late"}}),                        // beyond the first entries
+      {{"games/a.dsk", "a"}},                                              // missing
+  };
+  for (size_t n = 0; n < archives.size(); n++) {
+    SCOPED_TRACE(n);
+    const std::string path = library.Work("top" + std::to_string(n) + ".zip");
+    ASSERT_TRUE(WriteWholeFile(path, fs_test::RawZip(archives[n])));
+    FS_HANDLE *direct = OpenZip(library, path);
+    FS_HANDLE *tree = OpenZip(library, path);
+    ASSERT_NE(nullptr, direct);
+    ASSERT_NE(nullptr, tree);
+    fs_test::List(tree, L"");  // builds its tree first
+    FS_FIND direct_find{}, tree_find{};
+    const int direct_stat = fs_stat(direct, L"kestrom.dbf", &direct_find);
+    EXPECT_EQ(fs_stat(tree, L"kestrom.dbf", &tree_find), direct_stat);
+    if (direct_stat == 0) {
+      EXPECT_EQ(tree_find.attributes, direct_find.attributes);
+      EXPECT_EQ(tree_find.size, direct_find.size);
+      EXPECT_EQ(tree_find.write_time, direct_find.write_time);
+      EXPECT_EQ(std::wstring(tree_find.name), std::wstring(direct_find.name));
+    }
+    FS_HANDLE *opened = OpenZip(library, path);  // a read before anything else
+    std::string direct_content, tree_content;
+    const bool direct_read = fs_test::ReadFile(opened, L"Kestrom.Dbf", &direct_content);
+    EXPECT_EQ(fs_test::ReadFile(tree, L"Kestrom.Dbf", &tree_content), direct_read);
+    EXPECT_EQ(tree_content, direct_content);
+    EXPECT_EQ(fs_test::List(tree, L""), fs_test::List(direct, L""));
+    fs_release(opened);
+    fs_release(direct);
+    fs_release(tree);
+  }
+}

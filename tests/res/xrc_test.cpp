@@ -1,6 +1,6 @@
-// The user-interface resource: zipped the way the build zips res/xrc, it loads without a complaint, every
-// object the program asks for by name can be built, and the controls and commands the program looks up are
-// there. The pictures under res/ have the sizes the art code expects.
+// The user-interface resource as the program carries it: the archive holds every file of res/xrc, loads
+// without a complaint, every object the program asks for by name can be built, and the controls and
+// commands the program looks up are there. The pictures under res/ have the sizes the art code expects.
 #include <gtest/gtest.h>
 
 #include <wx/wx.h>
@@ -9,12 +9,17 @@
 #include <wx/image.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
+#include <wx/zipstrm.h>
+#include <wx/dir.h>
+#include <wx/mstream.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "res/resources.h"
 #include "test_support.h"
 
 namespace {
@@ -71,15 +76,19 @@ class ToolkitEnvironment : public ::testing::Environment {
 
 [[maybe_unused]] const auto *const g_environment = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 
-// The resource is loaded once, from an archive made like the build's: every file of res/xrc at the top level.
+// The archive the build embedded into the program.
+ResourceBytes EmbeddedArchive() { return FindResource("XRS", "KESTROM"); }
+
+// The resource is loaded once, from the embedded archive written out as the program does.
 class XrcTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!ToolkitEnvironment::Started()) return;
     s_folder = std::make_unique<test_support::ScratchFolder>();
     std::string archive = s_folder->File("kestrom.xrs");
-    std::string command = "cd '" + kSourceRes + "/xrc' && zip -q -X -j '" + archive + "' * >/dev/null";
-    s_archived = std::system(command.c_str()) == 0;
+    ResourceBytes bytes = EmbeddedArchive();
+    s_archived = bytes && test_support::WriteWholeFile(
+                              archive, std::string(reinterpret_cast<const char *>(bytes.data), bytes.size));
     if (s_archived) s_loaded = wxXmlResource::Get()->Load(archive);
     s_load_complaints = TakeComplaints();
   }
@@ -87,7 +96,7 @@ class XrcTest : public ::testing::Test {
 
   void SetUp() override {
     if (!ToolkitEnvironment::Started()) GTEST_SKIP() << "no display: run the suite under xvfb-run";
-    ASSERT_TRUE(s_archived) << "zip failed";
+    ASSERT_TRUE(s_archived) << "the program carries no user-interface archive";
     ASSERT_TRUE(s_loaded) << s_load_complaints;
     g_complaints.clear();
   }
@@ -144,6 +153,26 @@ Built Build(const std::string &klass, const std::string &name, wxWindow *host) {
 }
 
 TEST_F(XrcTest, TheArchiveLoadsWithoutComplaint) { EXPECT_EQ(s_load_complaints, ""); }
+
+// Every file of res/xrc travels, whatever characters its name holds.
+TEST(XrcArchiveTest, HoldsEveryFileOfTheResourceFolder) {
+  std::vector<std::string> sources, entries;
+  wxDir folder(kSourceRes + "/xrc");
+  wxString name;
+  for (bool more = folder.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = folder.GetNext(&name))
+    sources.push_back(name.ToStdString());
+  ResourceBytes bytes = EmbeddedArchive();
+  ASSERT_TRUE(bytes);
+  wxMemoryInputStream memory(bytes.data, bytes.size);
+  wxZipInputStream zip(memory);
+  while (wxZipEntry *entry = zip.GetNextEntry()) {
+    entries.push_back(entry->GetName().ToStdString());
+    delete entry;
+  }
+  std::sort(sources.begin(), sources.end());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, sources);
+}
 
 TEST_F(XrcTest, EveryObjectTheProgramLoadsIsThereWithItsClass) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {

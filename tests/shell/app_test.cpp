@@ -19,13 +19,16 @@ struct RunResult {
   std::map<std::string, std::string> report;  // what start-up opened; empty when no frame opened
 };
 
-// Runs kestrom with its own temporary and settings folders under `home`.
-RunResult RunKestrom(const ScratchFolder &home, const std::string &arguments, const std::string &temp = "") {
+// Runs kestrom with its own temporary and settings folders under `home`; without `display`, as from a
+// terminal with no windowing system.
+RunResult RunKestrom(const ScratchFolder &home, const std::string &arguments, const std::string &temp = "",
+                     bool display = true) {
   std::string temp_folder = temp.empty() ? home.File("tmp") : temp;
   mkdir(temp_folder.c_str(), 0777);
   std::string report_file = home.File("report.txt"), output_file = home.File("output.txt");
   remove(report_file.c_str());
-  std::string command = "env KESTROM_UNATTENDED=1 ASAN_OPTIONS=detect_leaks=0 TMPDIR=" + temp_folder +
+  std::string command = std::string("env ") + (display ? "" : "-u DISPLAY -u WAYLAND_DISPLAY ") +
+                        "KESTROM_UNATTENDED=1 ASAN_OPTIONS=detect_leaks=0 TMPDIR=" + temp_folder +
                         " XDG_CONFIG_HOME=" + home.File("config") + " XDG_DATA_HOME=" + home.File("data") +
                         " KESTROM_STARTUP_REPORT=" + report_file + " timeout 60 " + KESTROM_BINARY_DIR +
                         "/src/kestrom " + arguments + " >" + output_file + " 2>&1";
@@ -79,6 +82,8 @@ TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
       {"--settings --menu", "loader", "0"},
       {"--explorer", "explorer", "0"},
       {"--explorer --max", "explorer", "1"},
+      // The toolkit's own options pass the program's command-line check.
+      {"--name kestrom --class Kestrom", "loader", "0"},
   };
   for (const Case &c : cases) {
     ScratchFolder home;
@@ -94,21 +99,25 @@ TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
   }
 }
 
+// Help and usage errors are answered the same with a display and in a terminal without one.
 TEST_F(AppTest, HelpAndBadSwitches) {
-  ScratchFolder home;
-  RunResult help = RunKestrom(home, "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.report.empty());
-  for (const char *description : {"Tools page", "Display settings page", "Menu", "Vantor", "Maximize", "Debug",
-                                  "Specify language", "Language dialog", "Translate word",
-                                  "Use settings in kestrom.xml", "Input file"})
-    EXPECT_NE(help.output.find(description), std::string::npos) << description;
+  for (bool display : {true, false}) {
+    ScratchFolder home;
+    RunResult help = RunKestrom(home, "--help", "", display);
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_TRUE(help.report.empty());
+    for (const char *description : {"Usage", "Tools page", "Display settings page", "Menu", "Vantor", "Maximize",
+                                    "Debug", "Specify language", "Language dialog", "Translate word",
+                                    "Use settings in kestrom.xml", "Input file"})
+      EXPECT_NE(help.output.find(description), std::string::npos) << description << " display " << display;
 
-  RunResult bad = RunKestrom(home, "--no-such-switch");
-  EXPECT_NE(bad.status, 0);
-  EXPECT_TRUE(bad.report.empty());
-  EXPECT_NE(bad.output.find("no-such-switch"), std::string::npos) << bad.output;
-  EXPECT_NE(bad.output.find("Usage"), std::string::npos);
+    RunResult bad = RunKestrom(home, "--no-such-switch", "", display);
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    EXPECT_TRUE(bad.report.empty());
+    EXPECT_NE(bad.output.find("no-such-switch"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("Usage"), std::string::npos);
+    EXPECT_EQ(bad.output.find("GTK"), std::string::npos) << bad.output;
+  }
 }
 
 TEST_F(AppTest, TranslateSwitchShowsTheFrenchWord) {
@@ -116,6 +125,30 @@ TEST_F(AppTest, TranslateSwitchShowsTheFrenchWord) {
   RunResult run = RunKestrom(home, "--lang fr --xlate Screenshot --explorer " + MakeCollection(home));
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("Screenshot -> Capture d'écran"), std::string::npos) << run.output;
+}
+
+// With the French catalogue, both main frames show their menus in French: no label that has a French
+// translation shows its English text.
+TEST_F(AppTest, FrenchMenusInBothMainFrames) {
+  std::map<std::string, std::string> french =
+      test_support::ReadCatalogue(std::string(KESTROM_SOURCE_DIR) + "/po/fr.po");
+  ASSERT_EQ(french["&File"], "&Fichier");
+  for (const char *frame : {"", "--explorer"}) {
+    ScratchFolder home;
+    const std::string collection = *frame ? " " + MakeCollection(home) : "";
+    RunResult run = RunKestrom(home, std::string("--lang fr ") + frame + collection);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string &labels = run.report["menu_labels"];
+    ASSERT_NE(labels.find("&Fichier|"), std::string::npos) << frame << ": " << labels;
+    EXPECT_NE(labels.find("Aid&e|"), std::string::npos) << frame << ": " << labels;
+    EXPECT_EQ(labels.find("%s"), std::string::npos) << frame << ": " << labels;
+    for (size_t start = 0, bar; (bar = labels.find('|', start)) != std::string::npos; start = bar + 1) {
+      std::string label = labels.substr(start, bar - start);
+      auto entry = french.find(label);
+      EXPECT_TRUE(entry == french.end() || entry->second.empty() || entry->second == label)
+          << frame << ": \"" << label << "\" shown in English";
+    }
+  }
 }
 
 TEST_F(AppTest, ExplorerRefusesWhatIsNotACollection) {
@@ -169,6 +202,59 @@ TEST_F(AppTest, SettingsSurviveARestart) {
   EXPECT_EQ(text, home.File("tmp/kestrom/fs"));
   // Engine settings are written under their own roots.
   EXPECT_TRUE(store.HasValue("Software/Freeware/Kestrom/V02.00.00/Caprice32", "ScreenShotEnable"));
+}
+
+// The explorer stored in full screen reopens in full screen and is stored so again.
+TEST_F(AppTest, FullScreenWindowStateIsRestored) {
+  ScratchFolder home;
+  std::string settings_file = home.File("config/kestrom/settings.ini");
+  const std::string key = "Software/Freeware/Kestrom/V02.00.00/WndPos";
+  {
+    settings::Store store(settings_file);
+    settings::WriteText(store, key, "Explorer", "3,40,50,500,400");
+    ASSERT_TRUE(store.Flush());
+  }
+  RunResult run = RunKestrom(home, "--explorer " + MakeCollection(home));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.report["fullscreen"], "1");
+  settings::Store store(settings_file);
+  std::string text;
+  ASSERT_TRUE(settings::ReadText(store, key, "Explorer", &text));
+  EXPECT_EQ(text.substr(0, 2), "3,") << text;
+}
+
+// Stored settings that differ from every default: an exit step that writes defaults changes them.
+static void StoreNonDefaultSettings(const std::string &settings_file) {
+  settings::Store store(settings_file);
+  const std::string root = "Software/Freeware/Kestrom/V02.00.00";
+  settings::WriteText(store, root + "/Arnold", "ScreenShotAuthor", "Ann Author");
+  settings::WriteInteger(store, root + "/Arnold", "RenderingAccuracy", 2);
+  settings::WriteTruth(store, root + "/Arnold", "ScreenShotEnable", true);
+  settings::WriteTruth(store, root + "/Caprice32", "ScreenShotEnable", true);
+  // A folder that does not exist: a normal exit replaces it with the one in use.
+  settings::WriteText(store, root + "/Settings", "TempFolder", "/no/such/folder");
+  ASSERT_TRUE(store.Flush());
+}
+
+// A start-up that stops early writes nothing back, and the read-only-medium switch leaves no trace at all.
+TEST_F(AppTest, StoredSettingsSurviveEarlyStopsAndTheReadOnlyMediumSwitch) {
+  struct Case {
+    const char *arguments;
+    bool blocked_temp;
+  } cases[] = {{"--help", false}, {"--no-such-switch", false}, {"", true}, {"--cdrom", false}, {"--cdrom --explorer", false}};
+  for (const Case &c : cases) {
+    ScratchFolder home;
+    std::string settings_file = home.File("config/kestrom/settings.ini");
+    StoreNonDefaultSettings(settings_file);
+    std::string before = test_support::ReadWholeFile(settings_file);
+    std::string blocked = home.File("blocked");
+    if (c.blocked_temp) test_support::WriteWholeFile(blocked, "");
+    std::string arguments = c.arguments;
+    if (arguments.find("--explorer") != std::string::npos) arguments += " " + MakeCollection(home);
+    RunResult run = RunKestrom(home, arguments, c.blocked_temp ? blocked : "");
+    EXPECT_EQ(test_support::ReadWholeFile(settings_file), before) << c.arguments << "\n" << run.output;
+    EXPECT_FALSE(Exists(home.File("data/Kestrom"))) << c.arguments;
+  }
 }
 
 TEST_F(AppTest, CorruptSettingsFileIsKeptAsideAndDefaultsUsed) {

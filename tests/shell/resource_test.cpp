@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <wx/app.h>
 #include <wx/fs_arc.h>
+#include <wx/menu.h>
 #include <wx/filesys.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/docview_ex.h"
 #include "fs/fs_test_util.h"
 #include "res/resources.h"
 #include "resource_password.h"
@@ -131,6 +134,32 @@ TEST(ResourceArchive, OpensWithTheConfiguredPasswordOnly) {
   EXPECT_EQ(std::system(("unzip -t -P " KESTROM_RESOURCE_PASSWORD " " + path + quiet).c_str()), 0);
   EXPECT_NE(std::system(("unzip -t -P wrongpass " + path + quiet + " </dev/null").c_str()), 0);
   EXPECT_EQ(std::system(("unzip -l " + path + " | grep -q license.html").c_str()), 0);
+}
+
+// Menu texts that name the program through "%s" show its name, in every main frame.
+TEST_F(ResourceTest, MainFramesNameTheProgramInTheirMenus) {
+  wxTheApp->SetAppDisplayName("Kestrom");
+  wxDocManagerEx manager;
+  for (const char *name : {"loader", "explorer"}) {
+    wxDocManagerFrame *frame = new wxDocManagerFrame;
+    ASSERT_TRUE(frame->CreateFromResource(&manager, nullptr, name)) << name;
+    wxMenuBar *bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<wxMenu *> menus;
+    for (size_t index = 0; index < bar->GetMenuCount(); ++index) menus.push_back(bar->GetMenu(index));
+    for (size_t next = 0; next < menus.size(); ++next) {
+      for (wxMenuItem *item : menus[next]->GetMenuItems()) {
+        EXPECT_FALSE(item->GetItemLabel().Contains("%s")) << name << ": " << item->GetItemLabel();
+        EXPECT_FALSE(item->GetHelp().Contains("%s")) << name << ": " << item->GetHelp();
+        if (item->GetSubMenu()) menus.push_back(item->GetSubMenu());
+      }
+    }
+    wxMenuItem *website = bar->FindItem(XRCID("help_website"));
+    ASSERT_NE(website, nullptr);
+    EXPECT_EQ(website->GetItemLabel(), "&Go to the Kestrom Web Site") << name;
+    frame->Destroy();
+  }
+  wxTheApp->ProcessIdle();
 }
 
 // A read that fails half-way (a damaged entry) still closes the entry, so the next read works, and the

@@ -37,6 +37,32 @@ TEST(RegistryConfigTest, PathsGroupsAndValuesMapOntoKeys) {
   EXPECT_EQ(number, 12);
 }
 
+// A read-only configuration reads the stored values and changes nothing, not even the file.
+TEST(RegistryConfigTest, ReadOnlyConfigurationWritesNothing) {
+  ScratchFolder folder;
+  const std::string path = folder.File("settings.ini");
+  {
+    settings::Store store(path);
+    settings::WriteText(store, "Software/Freeware/Kestrom/V02.00.00/Explorer", "Selection", "winape");
+  }
+  const std::string before = test_support::ReadWholeFile(path);
+  {
+    settings::Store store(path);
+    RegistryConfig config("Kestrom\\V02.00.00", "Freeware", store);
+    config.SetReadOnly(true);
+    wxString text;
+    EXPECT_TRUE(config.Read("Explorer/Selection", &text));
+    EXPECT_EQ(text, "winape");
+    EXPECT_FALSE(config.Write("Explorer/Selection", "cpce"));
+    EXPECT_FALSE(config.Write("Explorer/Count", 3L));
+    EXPECT_FALSE(config.DeleteGroup("Explorer"));
+    EXPECT_FALSE(config.RenameGroup("Explorer", "Other"));
+    EXPECT_TRUE(config.Read("Explorer/Selection", &text));
+    EXPECT_EQ(text, "winape");
+  }
+  EXPECT_EQ(test_support::ReadWholeFile(path), before);
+}
+
 TEST(OptionBlockTest, SurvivesARestartAndGivesEnginesTheirDataFolder) {
   ScratchFolder folder;
   setenv("XDG_DATA_HOME", folder.File("data").c_str(), 1);
@@ -53,7 +79,7 @@ TEST(OptionBlockTest, SurvivesARestartAndGivesEnginesTheirDataFolder) {
   settings::Store store(path);
   RegistryConfig config("Kestrom\\V02.00.00", "Freeware", store);
   OptionBlock options;
-  LoadOptionBlock(&config, &options, TwoDrivers(), "Kestrom");
+  LoadOptionBlock(&config, &options, TwoDrivers(), "Kestrom", true);
   EXPECT_EQ(options.screenshots.folder, "/shots");
   EXPECT_FALSE(options.screenshots.enabled);
   EXPECT_EQ(options.maps.folder, "/maps");

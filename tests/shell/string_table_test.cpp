@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <set>
+#include <algorithm>
+#include <map>
 
 #include "code/wx/string_lookup.h"
 #include "code/wx/widget_strings.h"
@@ -46,39 +46,25 @@ TEST(StringTable, MarkerRemovalIsSafeOnOddBraces) {
 }
 
 // Every translation keeps the markers and the number of "|" items of its source, so that callers
-// picking an item by index get the right one in every language.
+// picking an item by index get the right one in every language; every text of both tables is translated.
 TEST(StringTable, FrenchCatalogueKeepsItemsAndFormats) {
-  std::string po = test_support::ReadWholeFile(std::string(KESTROM_SOURCE_DIR) + "/po/fr.po");
-  ASSERT_FALSE(po.empty());
-  std::regex pair("msgid (\"(?:[^\"\\\\]|\\\\.)*\")\\nmsgstr (\"(?:[^\"\\\\]|\\\\.)*\")");
-  std::set<std::string> translated;
-  for (std::sregex_iterator it(po.begin(), po.end(), pair), end; it != end; ++it) {
-    std::string source = (*it)[1], translation = (*it)[2];
-    if (source == "\"\"") continue;
+  std::map<std::string, std::string> french =
+      test_support::ReadCatalogue(std::string(KESTROM_SOURCE_DIR) + "/po/fr.po");
+  ASSERT_FALSE(french.empty());
+  for (const auto &[source, translation] : french) {
+    if (translation.empty()) continue;
     EXPECT_EQ(std::count(source.begin(), source.end(), '|'), std::count(translation.begin(), translation.end(), '|'))
         << source;
-    EXPECT_EQ(source.rfind("\"{", 0) == 0, translation.rfind("\"{", 0) == 0) << source;
-    // The text as the program holds it: quotes dropped, escapes undone.
-    std::string text;
-    for (size_t i = 1; i + 1 < source.size(); ++i) {
-      if (source[i] == '\\' && i + 2 < source.size()) {
-        const char escaped = source[++i];
-        text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
-      } else {
-        text += source[i];
-      }
-    }
-    translated.insert(text);
+    EXPECT_EQ(source.rfind('{', 0) == 0, translation.rfind('{', 0) == 0) << source;
   }
-  // Every text of both tables is translated (the catalogue also holds the rest of the interface).
+  auto translated = [&french](const char *source) {
+    auto entry = french.find(source);
+    return entry != french.end() && !entry->second.empty();
+  };
   for (int number = 1; number <= 84; ++number) {
-    if (const char *source = StringSource(number); source && *source) {
-      EXPECT_TRUE(translated.count(source)) << source;
-    }
+    EXPECT_TRUE(translated(StringSource(number))) << number;
   }
   for (int number = 1; number <= 33; ++number) {
-    if (const char *source = WidgetStringSource(number); source && *source) {
-      EXPECT_TRUE(translated.count(source)) << source;
-    }
+    EXPECT_TRUE(translated(WidgetStringSource(number))) << "widget " << number;
   }
 }

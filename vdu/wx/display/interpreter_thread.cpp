@@ -1,5 +1,6 @@
 #include "vdu/wx/display/interpreter_thread.h"
 
+#include <wx/intl.h>
 #include <wx/utils.h>
 
 #include "basic/basic_lister.h"
@@ -8,14 +9,16 @@
 
 InterpreterThread::InterpreterThread(Vdu *vdu, std::vector<uint8_t> program, std::string name, std::string folder)
     : wxThread(wxTHREAD_JOINABLE), m_vdu(vdu), m_program(std::move(program)), m_name(std::move(name)),
-      m_folder(std::move(folder)) {}
+      m_folder(std::move(folder)),
+      // Translated here, on the interface's thread; "%s" is the keyword that stops the program.
+      m_stop_hint(wxString::Format(_("Type %s<enter> to stop"), BasicTokenName(BK_END))) {}
 
 wxThread::ExitCode InterpreterThread::Entry() {
   std::lock_guard<std::mutex> running(m_vdu->ProgramLock());
   const BasicHost host = VduBasicHost(m_vdu);
   BasicContext *context = basic_create(&host, nullptr);
   m_vdu->ops->print(m_vdu, L"Bramlet %d.%d\n", 0, 1);
-  m_vdu->ops->print(m_vdu, L"Type %s<enter> to stop\n", BasicTokenName(BK_END));
+  m_vdu->ops->print(m_vdu, L"%ls\n", m_stop_hint.wc_str());
   m_vdu->ops->print(m_vdu, L"\n");
   if (context) {
     basic_set_folder(context, m_folder.c_str());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/string.h>
 #include <wx/thread.h>
 
 #include "basic/basic_interpreter.h"
@@ -33,6 +34,7 @@ class InterpreterThread : public wxThread {
   Vdu *m_vdu;
   std::vector<uint8_t> m_program;
   std::string m_name, m_folder;
+  wxString m_stop_hint;
   std::mutex m_context_lock;
   BasicContext *m_context = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/command_ids.h"
 #include "platform/wx/message_box.h"
 #include "vdu/wx/display/vdu_canvas.h"
 #include "vdu/wx/display/vdu_doc.h"
@@ -48,7 +49,7 @@ VduFrame::VduFrame(wxDocManager *manager, VduView *view) : m_view(view) {
   SetSizerAndFit(sizer);
   m_canvas->on_close = [this] { Close(); };
   BuildMenus();
-  PushFullScreenHandler(XRCID("fullscreen"));
+  PushFullScreenHandler(CommandId(kCommandFullScreen));
   Bind(wxEVT_ACTIVATE, [this](wxActivateEvent &event) {
     if (event.GetActive() && m_view) m_view->Activate(true);
     event.Skip();
@@ -61,7 +62,7 @@ void VduFrame::BuildMenus() {
   Bind(wxEVT_MENU, &VduFrame::OnPaste, this, wxID_PASTE);
   Bind(wxEVT_MENU, &VduFrame::OnProperties, this, wxID_PROPERTIES);
   Bind(wxEVT_MENU, &VduFrame::OnAbout, this, wxID_ABOUT);
-  for (int id : {int(wxID_ZOOM_IN), int(wxID_ZOOM_OUT), int(wxID_ZOOM_100), int(XRCID("zoom"))}) {
+  for (int id : {int(wxID_ZOOM_IN), int(wxID_ZOOM_OUT), int(wxID_ZOOM_100), CommandId(kCommandZoom)}) {
     Bind(wxEVT_MENU, &VduFrame::OnZoom, this, id);
     Bind(wxEVT_UPDATE_UI, &VduFrame::OnZoomUpdate, this, id);
   }
