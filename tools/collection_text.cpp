@@ -49,9 +49,10 @@ wxString PackageFolderName(const wxString &name, size_t max_length) {
   wxString out;
   for (wxUniChar c : ResourceName(name))
     if (c >= 0x20 && c != 0x7F) out += c;
+  // Leading dots would hide the folder or climb out of it; trailing ones and spaces Windows drops.
   out = out.Left(max_length);
-  while (!out.empty() && (out.Last() == ' ' || out.Last() == '.')) out.RemoveLast();
   for (size_t i = 0; i < out.size() && out[i] == '.'; i++) out[i] = '_';
+  while (!out.empty() && (out.Last() == ' ' || out.Last() == '.')) out.RemoveLast();
   out.Trim(false);
   return out;
 }

@@ -200,11 +200,24 @@ std::vector<FS_FIND> SortedEntries(FS_HANDLE *fs, const wxString &folder) {
   return entries;
 }
 
+// A folder holding a description is one game package, not a folder of packages.
+bool IsFolderPackage(FS_HANDLE *fs, const wxString &folder) {
+  bool described = false;
+  ForEachArchiveEntry(fs, folder, [&](const FS_FIND &entry) {
+    const wxString name(entry.name);
+    described = !(entry.attributes & FS_ATTR_FOLDER) &&
+                (name.IsSameAs("file_id.diz", false) || name.IsSameAs("file_id.txt", false));
+    return !described;
+  });
+  return described;
+}
+
 long GameConverter::CountFiles(const wxString &folder) {
   long count = 0;
   for (const FS_FIND &entry : SortedEntries(m_input, folder)) {
     if (entry.attributes & FS_ATTR_LINK) continue;
-    count += entry.attributes & FS_ATTR_FOLDER ? CountFiles(JoinArchivePath(folder, entry.name)) : 1;
+    const wxString path = JoinArchivePath(folder, entry.name);
+    count += entry.attributes & FS_ATTR_FOLDER && !IsFolderPackage(m_input, path) ? CountFiles(path) : 1;
   }
   return count;
 }
@@ -239,7 +252,7 @@ bool GameConverter::WalkFolder(const wxString &folder, Counters *counters) {
     }
     const wxString path = JoinArchivePath(folder, entry.name);
     if (entry.attributes & FS_ATTR_LINK) continue;  // never followed: it could lead anywhere
-    if (entry.attributes & FS_ATTR_FOLDER) {
+    if ((entry.attributes & FS_ATTR_FOLDER) && !IsFolderPackage(m_input, path)) {
       Counters inner;
       if (!WalkFolder(path, &inner)) return false;
       counters->packages += inner.packages;
@@ -459,6 +472,9 @@ Copy GameConverter::ConvertDiscPackage(KestromArchive &archive, const wxString &
                             &files);
       if (result == Copy::OK) m_sink.Log(wxString::Format("%d files extracted...", files));
     } else {
+      // The disc holds its image open; a zip reads one entry at a time.
+      fs_release(disc);
+      disc = nullptr;
       if (i == 0) record->KESTROM = false;
       const wxString kept = record->KESTROM ? wxString::Format("DISK%d.dsk", int(i + 1)) : ArchiveFileName(inner);
       result = KeepImage(holder ? holder : fs, holder ? inner : discs[i], package, kept);
@@ -502,7 +518,11 @@ void RemovePackage(FS_HANDLE *output, const wxString &package) {
 bool GameConverter::ConvertFile(const wxString &path, Counters *counters) {
   m_sink.Log(path + "...");
   KestromArchive archive;
-  if (!archive.Open(m_lib, path, m_input)) {
+  // A folder package is mounted natively by its full path; files are read through the input's file system.
+  FS_FIND entry{};
+  const bool folder = fs_stat(m_input, path.wc_str(), &entry) == 0 && (entry.attributes & FS_ATTR_FOLDER);
+  const bool opened = folder ? archive.Open(m_lib, JoinArchivePath(m_options.input, path)) : archive.Open(m_lib, path, m_input);
+  if (!opened) {
     Failed(path, "unrecognized file format\n");
     return true;
   }

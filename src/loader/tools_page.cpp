@@ -18,8 +18,6 @@
 namespace {
 
 const char kSettingsPath[] = "/Settings/Tools";
-const int kStringRunBack = 34;
-const int kStringTools = 35;
 
 }  // namespace
 
@@ -64,13 +62,13 @@ CToolsPage::CToolsPage(wxWindow *page, FS_LIB *lib, const XmlProfile *profile, b
   m_run = wxDynamicCast(page->FindWindow("tool_run"), wxButton);
   m_back = wxDynamicCast(page->FindWindow("tool_back"), wxButton);
   if (!m_list || !m_holder || !m_log || !m_run || !m_back) return;
-  m_run->SetLabel(GetString(kStringRunBack, true, 0));
-  m_back->SetLabel(GetString(kStringRunBack, true, 1));
+  m_run->SetLabel(GetString(STR_TOOLS_BUTTONS, true, 0));
+  m_back->SetLabel(GetString(STR_TOOLS_BUTTONS, true, 1));
 
   // The panels share one place; only the selected one is shown.
   wxBoxSizer *holder_sizer = new wxBoxSizer(wxVERTICAL);
   m_holder->SetSizer(holder_sizer);
-  const wxArrayString labels = wxSplit(GetString(kStringTools, false), '|', 0);
+  const wxArrayString labels = wxSplit(GetString(STR_TOOL_TITLES, false), '|', 0);
   for (int index = with_disc_tools ? 0 : 2; index < kToolCount; index++) {
     m_panels[index] = CreateToolPanel(index, m_holder, &m_values);
     if (!m_panels[index]) continue;
@@ -189,7 +187,7 @@ void CToolsPage::Finished(bool success) {
   m_running = false;
   wxEndBusyCursor();
   m_gauge->Hide();
-  m_back->SetLabel(GetString(kStringRunBack, true, 1));
+  m_back->SetLabel(GetString(STR_TOOLS_BUTTONS, true, 1));
   if (m_cancel && *m_cancel) m_log->AppendText(_("Cancelled") + "\n");
   m_page->Layout();
 }

@@ -59,7 +59,7 @@ TEST(CollectionText, TitleCaseLanguagesAndFolderNames) {
       {"english,FRENCH", "E,F"}, {"EF", "E,F"}, {"English, German", "E,G"}, {"Dutch", "Dutch"}, {"", ""}};
   for (const auto &[given, expected] : languages) EXPECT_EQ(NormalizeLanguages(given), expected) << given;
   const std::pair<const char *, const char *> names[] = {
-      {"a/b:c", "a_b_c"}, {"..", "__"}, {"../x", "__x"}, {".hidden", "_hidden"}, {"end. ", "end"}, {"tab\tbed", "tabbed"}};
+      {"a/b:c", "a_b_c"}, {"..", "__"}, {"../x", "___x"}, {".hidden", "_hidden"}, {"end. ", "end"}, {"tab\tbed", "tabbed"}};
   for (const auto &[given, expected] : names) EXPECT_EQ(PackageFolderName(given), expected) << given;
   EXPECT_EQ(PackageFolderName(wxString('x', 10000)).size(), 64u);
 }
@@ -85,11 +85,9 @@ TEST(ConvertGames, PackageRules) {
   const std::string scratch = library.Work("");
   const std::string data1 = nvg_test::MakeDisc(lib, scratch, 1, false), data2 = nvg_test::MakeDisc(lib, scratch, 2, false);
   const std::string system = nvg_test::MakeDisc(lib, scratch, 3, true);
-  dsk_test::Layout odd;
-  odd.ids = {0x41, 0x42, 0x43};
-  odd.size_code = 5;
-  const std::string protected_disc = dsk_test::BuildDsk(odd);
-  const std::string diz = nvg_test::Description("two discs", "Arcade", "english,FRENCH");
+  // A disc cut short is not intact: it is kept whole, counted as protected.
+  const std::string protected_disc = data1.substr(0, data1.size() - 4096);
+  const std::string diz = nvg_test::Description("Two Discs", "Arcade", "english,FRENCH");
   struct Case {
     std::string name;
     std::vector<nvg_test::Entry> entries;
@@ -220,8 +218,6 @@ TEST(ConvertGames, ToolConvertsAFolderReproducibly) {
 // Hostile packages are reported and skipped; the output never grows outside its folder; a run that cannot
 // finish leaves no output at all.
 TEST(ConvertGames, BadInput) {
-  Library library;
-  FS_LIB *lib = library.lib();
   test_support::ScratchFolder folder;
   const std::string in = folder.File("in");
   MakeFolders(in);
