@@ -235,7 +235,8 @@ bool GameConverter::Run(FS_HANDLE *output) {
   m_report.protection_detected = counters.detected;
   m_report.protection_specified = counters.specified;
   if (!FinishTable()) return false;
-  for (const FS_FIND &entry : SortedEntries(m_memory, wxString())) {
+  for (FS_FIND entry : SortedEntries(m_memory, wxString())) {
+    entry.write_time = entry.creation_time = entry.access_time = m_options.now;
     if (CopyFile(m_output, entry.name, m_memory, entry.name, &entry) != Copy::OK) return false;
     m_sink.Log(wxString(entry.name) + "\n");
   }
@@ -382,15 +383,28 @@ Copy GameConverter::KeepImage(FS_HANDLE *fs, const wxString &name, const wxStrin
   return copied;
 }
 
-// Opens an image of fs (plain or gzip-compressed) as a disc; *holder keeps a gzip file system open.
+// A gzip stream cannot seek to its end, which the disc class needs: the image is inflated into memory first.
+FS_HANDLE *LoadIntoMemory(FS_LIB *lib, FS_HANDLE *fs, const wxString &name) {
+  FS_HANDLE *memory = fs_open(lib, &fs_memory_class, nullptr, L"disc", FS_MODE_CREATE_WRITE, nullptr);
+  if (memory && CopyFile(memory, name, fs, name, nullptr) != Copy::OK) {
+    fs_release(memory);
+    memory = nullptr;
+  }
+  return memory;
+}
+
+// Opens an image of fs (plain or gzip-compressed) as a disc; *holder keeps the inflated image.
 FS_HANDLE *OpenDisc(FS_LIB *lib, FS_HANDLE *fs, const wxString &name, FS_HANDLE **holder, wxString *inner) {
   *holder = nullptr;
   *inner = name;
   const wxString extension = ArchiveExtension(name);
   if (extension == "gz" || extension == "dsz") {
-    *holder = fs_open(lib, &fs_gzip_class, fs, name.wc_str(), FS_MODE_READ_EXISTING, nullptr);
+    FS_HANDLE *gzip = fs_open(lib, &fs_gzip_class, fs, name.wc_str(), FS_MODE_READ_EXISTING, nullptr);
+    if (!gzip) return nullptr;
+    *inner = ImageInside(gzip, wxString());
+    *holder = LoadIntoMemory(lib, gzip, *inner);
+    fs_release(gzip);
     if (!*holder) return nullptr;
-    *inner = ImageInside(*holder, wxString());
     return fs_open(lib, &fs_dsk_class, *holder, inner->wc_str(), FS_MODE_READ_EXISTING, nullptr);
   }
   return fs_open(lib, &fs_dsk_class, fs, name.wc_str(), FS_MODE_READ_EXISTING, nullptr);
@@ -416,8 +430,13 @@ void DiscFacts(FS_HANDLE *disc, _KESTROMRECORDSET *record, bool *intact, bool *s
 Copy GameConverter::ConvertDiscImage(KestromArchive &archive, const wxString &package, _KESTROMRECORDSET *record) {
   FS_HANDLE *fs = archive.GetHandle();
   const wxString name = archive.IsGzip() ? ImageInside(fs, wxString()) : archive.GetLocation();
+  FS_HANDLE *inflated = archive.IsGzip() ? LoadIntoMemory(m_lib, fs, name) : nullptr;
+  if (inflated) fs = inflated;
   FS_HANDLE *disc = fs_open(m_lib, &fs_dsk_class, fs, name.wc_str(), FS_MODE_READ_EXISTING, nullptr);
-  if (!disc) return Copy::READ_FAILED;
+  if (!disc) {
+    fs_release(inflated);
+    return Copy::READ_FAILED;
+  }
   bool intact = false, system = false;
   DiscFacts(disc, record, &intact, &system);
   Copy result = Copy::OK;
@@ -426,11 +445,14 @@ Copy GameConverter::ConvertDiscImage(KestromArchive &archive, const wxString &pa
     result = ConvertImage(disc, package, wxString(), &files);
     if (result == Copy::OK) m_sink.Log(wxString::Format("%d files extracted...", files));
   } else {
+    fs_release(disc);
+    disc = nullptr;
     record->KESTROM = false;
     result = CopyFile(m_output, JoinArchivePath(package, ArchiveFileName(name)), fs, name, nullptr);
     if (result == Copy::OK) m_sink.Log("keep in toto...");
   }
   fs_release(disc);
+  fs_release(inflated);
   if (result != Copy::OK) return result;
   return WriteText(m_output, JoinArchivePath(package, "file_id.diz"),
                    DescriptionOf(*record, ProgramLine("Extracted by %s %s", m_options.now)))

@@ -2,7 +2,8 @@
 // images), then converts it with extraction and compression as the tools page does. Prints the time, the
 // packages per second and their ratio to the target of 200 per second.
 //
-// Usage: convert_bench [PACKAGES] [--no-extract] [--zip]
+// Usage: convert_bench [PACKAGES] [--no-extract] [--zip] [--generate FOLDER]
+// --generate only writes the packages into FOLDER (for timing kestrom-tool on them).
 #include <unistd.h>
 
 #include <chrono>
@@ -30,12 +31,20 @@ class QuietSink : public ToolSink {
 int main(int argc, char **argv) {
   int packages = 2000;
   bool extract = true, zip = false;
+  const char *generate = nullptr;
   for (int i = 1; i < argc; i++) {
-    if (!strcmp(argv[i], "--no-extract")) extract = false;
+    if (!strcmp(argv[i], "--generate") && i + 1 < argc) generate = argv[++i];
+    else if (!strcmp(argv[i], "--no-extract")) extract = false;
     else if (!strcmp(argv[i], "--zip")) zip = true;
     else packages = atoi(argv[i]);
   }
   wxInitializer toolkit;
+  if (generate) {
+    FS_LIB *lib = fs_lib_create(nullptr);
+    const bool written = lib && nvg_test::WriteNvgFolder(lib, generate, packages);
+    fs_lib_destroy(lib);
+    return written ? 0 : 1;
+  }
   char pattern[] = "/tmp/convert-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string folder = pattern;

@@ -198,7 +198,10 @@ TEST(ConvertGames, ToolConvertsAFolderReproducibly) {
   for (int i = 0; i < 300; i++) expected[nvg_test::PackageType(i)]++;
   EXPECT_EQ(types, expected);
   // A two-disc package is extracted disc by disc; the System disc of a three-disc one is kept, compressed.
-  EXPECT_EQ(test_support::ReadWholeFile(folder.File("one") + "/Puzzle/Game 1/DISK2/GAME.BAS"), "10 PRINT \"GAME 2\"\r\n");
+  // CP/M keeps whole 128-byte records: the text is followed by end-of-file padding.
+  const std::string game = test_support::ReadWholeFile(folder.File("one") + "/Puzzle/Game 1/DISK2/GAME.BAS");
+  EXPECT_EQ(game.substr(0, game.find('\x1a')), "10 PRINT \"GAME 2\"\r\n");
+  EXPECT_EQ(game.size(), 128u);
   const std::string kept = folder.File("one") + "/Sport/Game 2/disk2.dsk.gz";
   ASSERT_EQ(fs_test::Run("gunzip -c '" + kept + "' > '" + folder.File("sys.dsk") + "'"), 0);
   if (system("command -v cpmls >/dev/null") == 0) {
