@@ -245,7 +245,7 @@ TEST(ConvertGames, BadInput) {
   EXPECT_NE(text.find("lying.zip"), std::string::npos) << text;
   EXPECT_NE(text.find("traversal.zip"), std::string::npos) << text;
   EXPECT_EQ(fs_test::Run("test -z \"$(find '" + folder.Path() + "' -name escaped.txt)\""), 0);
-  EXPECT_EQ(fs_test::Run("test -d '" + out + "/Arc_.._ade/Bi n _..'"), 0) << Shell("find '" + out + "'", &status);
+  EXPECT_EQ(fs_test::Run("test -d '" + out + "/Arc_.._ade/Bi n \xc3\xbf_'"), 0) << Shell("find '" + out + "'", &status);
   EXPECT_EQ(fs_test::Run("test -d '" + out + "/Arcade/" + std::string(64, 'L') + "'"), 0);
 
   struct Refused {
@@ -255,8 +255,8 @@ TEST(ConvertGames, BadInput) {
       {in + "/inside", ""},
       {in, ""},
       {out, ""},  // not empty
-      {folder.File("full"), "trap '' XFSZ; ulimit -f 20; "},
-      {folder.File("full.zip"), "trap '' XFSZ; ulimit -f 20; "},
+      {folder.File("full"), "trap '' XFSZ; ulimit -f 2; "},
+      {folder.File("full.zip"), "trap '' XFSZ; ulimit -f 2; "},
   };
   for (const Refused &test : refused) {
     const auto before = Snapshot(folder.Path());
