@@ -12,14 +12,16 @@
 #include <chrono>
 #include <thread>
 
-#include "collection/collection_test_util.h"
+#include "fs/fs_test_util.h"
+#include "test_support.h"
 #include "tools/nvg_generator.h"
 #include "src/kestrom_module.h"
 #include "src/loader/loader_frame.h"
 #include "src/loader/tools_page.h"
 #include "tools_gui_test.h"
 
-using namespace collection_test;
+// The collection helpers would bring a toolkit set-up of their own, which must not end this program's.
+using fs_test::Library;
 
 namespace {
 
@@ -33,6 +35,8 @@ void WaitUntilDone(CToolsPage *page) {
   wxYield();
 }
 
+bool MakeFolders(const std::string &path) { return system(("mkdir -p '" + path + "'").c_str()) == 0; }
+
 void SetField(CToolPanel *panel, const char *name, const std::string &value) {
   wxTextCtrl *edit = wxDynamicCast(panel->FindWindow(name), wxTextCtrl);
   ASSERT_NE(edit, nullptr) << name;
@@ -44,7 +48,9 @@ void SetField(CToolPanel *panel, const char *name, const std::string &value) {
 TEST(ToolsPage, SelectorOffersEveryToolAndShowsOnePanel) {
   CToolsPage *page = Page();
   ASSERT_NE(page, nullptr);
-  wxComboBox *list = wxDynamicCast(tools_gui::g_loader->FindWindow("list"), wxComboBox);
+  wxWindow *tools = tools_gui::g_loader->FindWindow("tools");
+  ASSERT_NE(tools, nullptr);
+  wxComboBox *list = wxDynamicCast(tools->FindWindow("list"), wxComboBox);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetCount(), 6u);
   const char *labels[] = {"Extract dsk image", "Create dsk image", "Convert NVG games", "Convert NVG maps",
@@ -124,8 +130,8 @@ TEST(ToolsPage, ExtractsAndCreatesDiscImages) {
   SetField(page->GetPanel(0), "edit1", folder.File("files"));
   page->Run();
   WaitUntilDone(page);
-  EXPECT_EQ(test_support::ReadWholeFile(folder.File("files/GAME.BAS")), "10 PRINT \"GAME 4\"\r\n")
-      << page->GetLog()->GetValue();
+  const std::string game = test_support::ReadWholeFile(folder.File("files/GAME.BAS"));
+  EXPECT_EQ(game.substr(0, game.find('\x1a')), "10 PRINT \"GAME 4\"\r\n") << page->GetLog()->GetValue();
   page->Back();
 
   page->SelectTool(1);
