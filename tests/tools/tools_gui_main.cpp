@@ -38,6 +38,8 @@ class TestFrames : public FrameFactory {
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!getenv("DISPLAY")) {
+    // Listing needs no display: the build lists the tests without one, and they run under xvfb-run.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     printf("no display: run the suite under xvfb-run\n");
     return 0;
   }
