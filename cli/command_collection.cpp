@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include <wx/filename.h>
 #include <wx/init.h>
 
 #include "cli/command_registry.h"
@@ -17,8 +20,12 @@
 #include "platform/host_paths.h"
 #include "src/collection_generator.h"
 #include "src/file_diz.h"
+#include "emu/drivers/driver_registry.h"
 #include "src/game_media.h"
+#include "src/game_model.h"
+#include "src/game_resource.h"
 #include "src/kestrom_archive.h"
+#include "src/list_export.h"
 #include "tools/convert_games.h"
 #include "tools/convert_maps.h"
 #include "tools/tool_sink.h"
@@ -91,6 +98,56 @@ int RunPrepare(FS_LIB *lib, const std::string &path, const std::string &game, co
   }
   for (int drive = 0; drive < 2; drive++)
     if (!media.drive[drive].empty()) printf("%c: %s\n", 'A' + drive, media.drive[drive].utf8_str().data());
+  return 0;
+}
+
+// Every game of the collection as the explorer's list shows them (all 34 columns), with the screenshots,
+// maps and snapshots looked up beside the collection as the explorer does by default.
+int RunExport(FS_LIB *lib, int argc, char **argv) {
+  const char *collection = nullptr, *file = nullptr, *format_name = nullptr;
+  bool stats = false;
+  for (int i = 2; i < argc; i++) {
+    if (!strcmp(argv[i], "--format") && i + 1 < argc) format_name = argv[++i];
+    else if (!strcmp(argv[i], "--stats")) stats = true;
+    else if (!collection) collection = argv[i];
+    else if (!file) file = argv[i];
+    else return cli::Usage(std::string("unexpected argument: ") + argv[i]);
+  }
+  if (!collection || !file) return cli::Usage("usage: kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]");
+  wxString path = wxString::FromUTF8(file);
+  const ExportFormat format = format_name ? ExportFormatByName(wxString::FromUTF8(format_name)) : ExportFormatForPath(&path);
+  if (format == EXPORT_NONE)
+    return cli::Usage(format_name ? std::string("unknown format: ") + format_name
+                                 : std::string("unknown format of ") + file + " (use --format)");
+  const wxString location = wxString::FromUTF8(collection);
+  CxKestromArchive archive;
+  if (!archive.Open(lib, location)) return cli::Fail(std::string("not a collection: ") + collection);
+
+  std::array<FolderOption, RESOURCE_SLOT_COUNT> folders;
+  wxGameResource resources;
+  for (int slot = 0; slot < RESOURCE_SLOT_COUNT; slot++) {
+    folders[static_cast<size_t>(slot)].folder = wxFileName(location).GetPath();
+    resources.SetOption(slot, &folders[static_cast<size_t>(slot)]);
+  }
+  resources.OpenArchives(lib);
+  DriverRegistry drivers;
+  EmuRegistryBuild(&drivers);
+  wxGameModel model(&archive.GetTable(), &resources);
+  model.SetEmulatorNames([&drivers](long index) {
+    const EmulatorDriver *driver = index >= 0 && index < EMU_DRIVER_COUNT ? drivers.drivers[index] : nullptr;
+    return driver ? wxString(driver->display_name) : wxString();
+  });
+  ExportOptions options;
+  options.title = wxFileName(location).GetName();
+  const auto start = std::chrono::steady_clock::now();
+  const bool written = ExportModel(model, path, format, options);
+  const double milliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  resources.CloseArchives();
+  EmuRegistryFree(&drivers);
+  if (!written) return cli::Fail("cannot write " + std::string(path.utf8_str().data()));
+  printf("exported %u games to %s\n", model.GetRowCount(), path.utf8_str().data());
+  if (stats) printf("export time: %.0f ms (target 2000 ms for 100,000 games, ratio %.2f)\n", milliseconds, milliseconds / 2000);
   return 0;
 }
 
@@ -205,7 +262,8 @@ int RunCollection(int argc, char **argv) {
            "       kestrom-tool collection prepare PATH [GAME] OUTDIR\n"
            "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--force]\n"
            "       kestrom-tool collection convert IN OUT [--no-extract] [--no-compress] [--verbose]\n"
-           "       kestrom-tool collection maps IN OUT.zip [--verbose]\n\n"
+           "       kestrom-tool collection maps IN OUT.zip [--verbose]\n"
+           "       kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]\n\n"
            "classify prints the kind of a path (0 disc image, 1 package of disc images, 2 package of files,\n"
            "3 collection, 4 snapshot), its disc entries and its description fields, or a collection's game count.\n"
            "prepare turns a package, or the game GAME (short name) of a collection, into disc images or a snapshot\n"
@@ -217,6 +275,10 @@ int RunCollection(int argc, char **argv) {
            "*.zip): the files of standard discs are extracted unless --no-extract, kept discs are gzip-compressed\n"
            "unless --no-compress. It prints the report and the files that are no package; OUT is complete or absent.\n"
            "maps turns the folder IN of NVG map packages into the maps archive OUT.zip.\n"
+           "export writes every game of a collection, all columns of the explorer's list, to FILE as\n"
+           "comma-separated text (the locale's list separator), a dBASE table, an HTML table or XML; the\n"
+           "format is --format or FILE's extension (none: csv, and .csv is appended). FILE is replaced only\n"
+           "when the export is complete. --stats prints the time of writing the file.\n"
            "Exit status: 0 success, 1 failure, 2 a command line that cannot be used.\n");
     return argc < 2 ? 2 : 0;
   }
@@ -227,13 +289,14 @@ int RunCollection(int argc, char **argv) {
   if (!library.lib()) return cli::Fail("cannot start the file-system library");
   if (command == "convert") return RunConvert(library.lib(), argc, argv);
   if (command == "maps") return RunMaps(library.lib(), argc, argv);
+  if (command == "export") return RunExport(library.lib(), argc, argv);
   if (command == "classify" && argc == 3) return RunClassify(library.lib(), argv[2]);
   if (command == "prepare" && (argc == 4 || argc == 5))
     return RunPrepare(library.lib(), argv[2], argc == 5 ? argv[3] : "", argv[argc - 1]);
-  return cli::Usage("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | convert IN OUT | maps IN OUT");
+  return cli::Usage("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | export COLLECTION FILE ... | convert IN OUT | maps IN OUT");
 }
 
-const cli::Registration registration({"collection", "classify packages and collections, prepare game media",
+const cli::Registration registration({"collection", "classify packages and collections, prepare game media, export the list",
                                       RunCollection});
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "platform/wx/toolkit_options.h"
 #include "src/command_ids.h"
 #include "src/explorer/explorer_frame.h"
+#include "emu/drivers/engine_hooks.h"
+#include "src/loader/engine_host.h"
 #include "src/loader/loader_frame.h"
 #include "src/string_table.h"
 
@@ -69,6 +71,8 @@ bool App::OnInit() {
 int App::OnExit() {
   if (m_exited) return 0;
   m_exited = true;
+  if (m_module) m_module->rendering_accuracy = EmuArnoldRenderingAccuracy();
+  RemoveEngineHost();
   if (m_module) m_module->OnExit();
   int result = wxApp::OnExit();
   delete wxConfigBase::Set(nullptr);
@@ -117,6 +121,16 @@ wxFrame *App::CreateLoaderFrame(bool show_tools_page, bool removable_media) {
 
 wxFrame *App::CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) {
   return CExplorerFrame::CreateExplorer(m_module->Documents(), startup, frame, removable_media);
+}
+
+void App::InstallEngines(const wxString &caprice_key, const wxString &arnold_key) {
+  EmuSetArnoldRenderingAccuracy(static_cast<int>(m_module->rendering_accuracy));
+  InstallEngineHost(caprice_key, arnold_key);
+  InstallLauncherHooks();
+}
+
+void App::AttachLoaderFrame(wxFrame *explorer, wxFrame *loader) {
+  if (auto *frame = dynamic_cast<CExplorerFrame *>(explorer)) frame->SetLoaderFrame(loader);
 }
 
 void App::BindCommands() {

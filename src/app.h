@@ -26,6 +26,8 @@ class App : public wxApp, public FrameFactory {
 
   wxFrame *CreateLoaderFrame(bool show_tools_page, bool removable_media) override;
   wxFrame *CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) override;
+  void InstallEngines(const wxString &caprice_key, const wxString &arnold_key) override;
+  void AttachLoaderFrame(wxFrame *explorer, wxFrame *loader) override;
 
  private:
   void BindCommands();

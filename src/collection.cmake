@@ -7,6 +7,9 @@ add_library(kestrom_collection STATIC
   ${CMAKE_CURRENT_LIST_DIR}/kestrom_file_find.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_diz.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_resource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_images.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_info.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/list_export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/explorer_recent_file_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_filter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_media.cpp

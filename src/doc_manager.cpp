@@ -5,6 +5,7 @@
 #include <wx/translation.h>
 
 #include "src/explorer_document.h"
+#include "src/image_window.h"
 #include "vdu/wx/display/basic_windows.h"
 #include "vdu/wx/display/vdu_doc.h"
 
@@ -24,11 +25,11 @@ const TemplateRow kTemplates[] = {
     {wxTRANSLATE("Explorer Files"), "*.exp", "exp", "Vantor", "explorer view", CLASSINFO(ExplorerDocument),
      CLASSINFO(wxViewEx)},
     {wxTRANSLATE("Text Files"), "*.txt", "txt", "List doc", "text view", CLASSINFO(wxTextDocument),
-     CLASSINFO(wxViewEx)},
+     CLASSINFO(wxTextView)},
     // BASIC programs open in their own window, through their own template (no classes here).
     {wxTRANSLATE("BASIC Files"), "*.bas", "bas", "Bramlet", "VDU view", nullptr, nullptr},
     {wxTRANSLATE("Image Files"), "*.bmp", "bmp", "Image doc", "Image view", CLASSINFO(wxImageDocument),
-     CLASSINFO(wxViewEx)},
+     CLASSINFO(ImageView)},
 };
 
 }  // namespace

@@ -92,9 +92,13 @@ bool wxGameModel::GetValueByRow(wxVariant *value, unsigned int row, unsigned int
   return wxDBFModelEx::GetValueByRow(value, row, static_cast<unsigned int>(m_fields[column]));
 }
 
+wxString wxGameModel::GetFieldText(unsigned int row, unsigned int column) const {
+  return row < GetRowCount() && column < GC_COUNT ? FieldText(GetRecord(row), column) : wxString();
+}
+
 wxString wxGameModel::FieldText(unsigned int record, unsigned int column) const {
   wxString text;
-  if (m_fields[column] >= 0)
+  if (column < GC_COUNT && m_fields[column] >= 0)
     DBFModel::GetTextByRow(&text, record, static_cast<unsigned int>(m_fields[column]));
   return text;
 }

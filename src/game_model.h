@@ -45,6 +45,8 @@ class wxGameModel : public wxDBFModelEx {
   const wxString &YesNo(bool yes) const { return yes ? m_yes : m_no; }
   // A cell by record index, whatever the row map: the text GetTextByRow shows for the row of that record.
   bool GetTextByRecord(wxString *text, unsigned int record, unsigned int column) const;
+  // The text of the field behind a column as the table holds it ("" for a column without a field).
+  wxString GetFieldText(unsigned int row, unsigned int column) const;
 
   int FindColumn(const wxString &name) const override;
   bool GetColumnInfo(unsigned int column, wxDataModelColumnInfo *info) const override;

@@ -255,6 +255,8 @@ bool KestromModule::OnInit_Done() {
                       .Left(260);
   m_arnold_key = wxString::Format("%s\\%s\\%s\\%s", kVendorName, wxTheApp->GetAppName(), kSettingsVersion, "Arnold")
                      .Left(260);
+  if (m_frames) m_frames->InstallEngines(m_caprice_key, m_arnold_key);
+
   if (m_options->Has(STARTUP_XLATE)) {
     ShowMessageBox(wxString::Format("%s -> %s", m_options->translate_word, wxGetTranslation(m_options->translate_word)));
   }

@@ -32,11 +32,16 @@ struct ExplorerStartup {
   wxString emulator_path[XmlProfile::kExternalDrivers];
 };
 
-// Creates the two main frames. The application installs one, so that the shell does not depend on
-// the frame libraries above it.
+// Creates the two main frames and hosts the emulators. The application installs one, so that the shell does
+// not depend on the frame and engine libraries above it.
 class FrameFactory {
  public:
   virtual ~FrameFactory() = default;
+  // Hands the engines their settings keys below "Software" and the host's callbacks, and installs the
+  // launcher's hooks; before any emulator driver instance is made.
+  virtual void InstallEngines(const wxString &caprice_key, const wxString &arnold_key) {}
+  // An explorer opened by the loader goes back to it when it closes; the loader hides meanwhile.
+  virtual void AttachLoaderFrame(wxFrame *explorer, wxFrame *loader) {}
   virtual wxFrame *CreateLoaderFrame(bool show_tools_page, bool removable_media) = 0;
   // Creates (or reuses `frame`) and opens the collection; null and nothing left behind on failure.
   virtual wxFrame *CreateExplorerFrame(const ExplorerStartup &startup, wxFrame *frame, bool removable_media) = 0;
@@ -52,6 +57,10 @@ class KestromModule : public wxModule {
 
   // Opens the explorer on `archive` (or the profile's collection); null when it cannot be opened.
   wxFrame *CreateFrame_Explorer(const wxString &archive = wxString(), wxFrame *frame = nullptr);
+  // The explorer opened from the loader: the loader hides until the explorer closes.
+  void AttachLoaderFrame(wxFrame *explorer, wxFrame *loader) {
+    if (m_frames) m_frames->AttachLoaderFrame(explorer, loader);
+  }
 
   // Start-up steps, in order.
   bool OnInit_C();

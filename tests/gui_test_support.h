@@ -1,13 +1,15 @@
 // Helpers for tests that drive windows: running the event loop until something happens, keys as the
-// toolkit delivers them, and screenshots on request.
+// toolkit delivers them, screenshots on request, and menu commands with their check marks as a menu would.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include <wx/app.h>
+#include <wx/event.h>
 #include <wx/string.h>
-
-class wxWindow;
+#include <wx/utils.h>
+#include <wx/window.h>
 
 namespace test_support {
 
@@ -27,3 +29,29 @@ void TypeText(wxWindow *window, const wxString &text);
 void SaveScreenshot(const std::string &name);
 
 }  // namespace test_support
+
+namespace gui_test {
+
+inline void Settle() {
+  for (int i = 0; i < 20; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    wxTheApp->ProcessIdle();
+    wxMilliSleep(10);
+  }
+}
+
+inline void SendCommand(wxWindow *window, int id) {
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(command);
+}
+
+inline bool Checked(wxWindow *window, int id) {
+  wxUpdateUIEvent update(id);
+  update.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(update);
+  return update.GetChecked();
+}
+
+}  // namespace gui_test

@@ -11,6 +11,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxDocumentEx, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(wxTextDocument, wxDocumentEx);
 wxIMPLEMENT_DYNAMIC_CLASS(wxImageDocument, wxDocumentEx);
 wxIMPLEMENT_DYNAMIC_CLASS(wxViewEx, wxView);
+wxIMPLEMENT_DYNAMIC_CLASS(wxTextView, wxViewEx);
 
 wxPreviewFrame *wxDocManagerEx::CreatePreviewFrame(wxPrintPreviewBase *preview, wxWindow *parent,
                                                    const wxString &title) {
@@ -61,6 +62,38 @@ bool wxImageDocument::LoadFromStream(const wxString &, wxInputStream &stream) {
 bool wxImageDocument::SaveToStream(const wxString &path, wxOutputStream &stream) {
   wxImageHandler *handler = wxImage::FindHandler(path.AfterLast('.'), wxBITMAP_TYPE_ANY);
   return m_image.IsOk() && handler && m_image.SaveFile(stream, handler->GetType());
+}
+
+bool wxTextView::OnCreate(wxDocument *document, long) {
+  const wxTextDocument *text = wxDynamicCast(document, wxTextDocument);
+  if (!text) return false;
+  wxDocumentFrame *frame = new wxDocumentFrame;
+  if (!frame->Create(document->GetDocumentManager(), nullptr, wxID_ANY, document->GetUserReadableName(),
+                     wxDefaultPosition, wxSize(640, 480))) {
+    delete frame;
+    return false;
+  }
+  frame->PushFullScreenHandler(XRCID("fullscreen"));
+  m_text = new wxTextCtrl(frame, wxID_ANY, text->Text(), wxDefaultPosition, wxDefaultSize,
+                          wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxHSCROLL);
+  m_text->SetFont(wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)));
+  SetFrame(frame);
+  frame->Show();
+  return true;
+}
+
+bool wxViewEx::CloseWithFrame(bool delete_window) {
+  if (!wxView::OnClose(delete_window)) return false;
+  wxWindow *frame = GetFrame();
+  SetFrame(nullptr);
+  if (delete_window && frame && !frame->IsBeingDeleted()) frame->Destroy();
+  return true;
+}
+
+bool wxTextView::OnClose(bool delete_window) {
+  if (!CloseWithFrame(delete_window)) return false;
+  m_text = nullptr;
+  return true;
 }
 
 wxFullScreenEvtHandler::wxFullScreenEvtHandler(wxTopLevelWindow *frame, int command, long style)

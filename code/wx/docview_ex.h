@@ -7,6 +7,7 @@
 #include <wx/image.h>
 #include <wx/print.h>
 #include <wx/stream.h>
+#include <wx/textctrl.h>
 
 class wxDocManagerEx : public wxDocManager {
  public:
@@ -64,8 +65,25 @@ class wxViewEx : public wxView {
  public:
   void OnDraw(wxDC *) override {}
 
+ protected:
+  // For views that own their frame: closes the view and, when asked, destroys the frame.
+  bool CloseWithFrame(bool delete_window);
+
  private:
   wxDECLARE_DYNAMIC_CLASS(wxViewEx);
+};
+
+// A text document's view: its own window with the text, read-only.
+class wxTextView : public wxViewEx {
+ public:
+  bool OnCreate(wxDocument *document, long flags) override;
+  bool OnClose(bool delete_window) override;
+  // The text control of the view's window (null before it is created).
+  wxTextCtrl *GetTextCtrl() const { return m_text; }
+
+ private:
+  wxTextCtrl *m_text = nullptr;
+  wxDECLARE_DYNAMIC_CLASS(wxTextView);
 };
 
 // Full screen for one frame, switched by one command. Style 0 maximises and restores instead.

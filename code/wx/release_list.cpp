@@ -9,27 +9,14 @@
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
 
+#include "code/wx/html_table.h"
 #include "code/wx/widget_strings.h"
 
 namespace {
 
 const char *const kKindNames[] = {"Stable", "Beta", "Preview", "Beta/preview"};
 
-// Text with "&", "<", ">" and '"' written as character entities.
-wxString EscapeHtml(const wxString &text) {
-  wxString escaped;
-  escaped.reserve(text.length());
-  for (wxUniChar character : text) {
-    switch (character.GetValue()) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += character;
-    }
-  }
-  return escaped;
-}
+wxString EscapeHtml(const wxString &text) { return EscapeMarkup(text, true); }
 
 wxArrayString WidgetItems(int number) { return wxSplit(GetWidgetString(number), '|', '\\'); }
 
@@ -93,11 +80,6 @@ wxString LinkCell(const ReleaseRecord &release, const wxString &link_text) {
   return wxString::Format("<a href=\"%s\">%s</a>", EscapeHtml(release.address), EscapeHtml(link_text));
 }
 
-void WriteLine(wxString *page, int depth, const wxString &text) {
-  page->append(static_cast<size_t>(depth) * 3, ' ');
-  *page += text + "\n";
-}
-
 }  // namespace
 
 wxOperatingSystemId ReleaseSystem(const wxString &name) {
@@ -140,35 +122,21 @@ bool ParseReleaseList(const std::string &document, std::vector<ReleaseRecord> *r
 wxString ReleaseTablePage(const std::vector<ReleaseRecord> &releases, const wxDateTime &build_day,
                           wxOperatingSystemId running_os) {
   wxArrayString headings = WidgetItems(WSTR_UPDATE_COLUMNS);
-  std::vector<std::vector<wxString>> rows;
+  HtmlTable table(1);
   std::vector<wxString> heading;
   for (size_t i = 0; i < headings.size(); ++i)
     heading.push_back("<b>" + (i + 1 < headings.size() ? EscapeHtml(headings[i]) : wxString()) + "</b>");
-  rows.push_back(heading);
+  table.AddTextRow(heading, true);
   wxString link_text = Item(headings, 5);
   for (const ReleaseRecord &release : releases) {
-    rows.push_back({PlatformCell(release.os), VersionCell(release), KindCell(release),
-                    EscapeHtml(release.date.Format("%x")), ComparisonCell(release, build_day, running_os),
-                    LinkCell(release, link_text)});
+    table.AddTextRow({PlatformCell(release.os), VersionCell(release), KindCell(release),
+                      EscapeHtml(release.date.Format("%x")), ComparisonCell(release, build_day, running_os),
+                      LinkCell(release, link_text)},
+                     true);
   }
-
-  wxString page;
-  WriteLine(&page, 0, "<html>");
-  WriteLine(&page, 0, "<head>");
-  WriteLine(&page, 1, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
-  WriteLine(&page, 1, "<title></title>");
-  WriteLine(&page, 0, "</head>");
-  WriteLine(&page, 0, "<body>");
-  WriteLine(&page, 1, "<table border=\"1\">");
-  WriteLine(&page, 2, "<tbody>");
-  for (const std::vector<wxString> &row : rows) {
-    WriteLine(&page, 3, "<tr>");
-    for (const wxString &cell : row) WriteLine(&page, 4, "<td>" + cell + "</td>");
-    WriteLine(&page, 3, "</tr>");
-  }
-  WriteLine(&page, 2, "</tbody>");
-  WriteLine(&page, 1, "</table>");
-  WriteLine(&page, 0, "</body>");
-  WriteLine(&page, 0, "</html>");
-  return page;
+  wxHtmlTableWriter page;
+  page.Add(&table);
+  StringHtmlWriter writer;
+  page.Write(writer);
+  return writer.GetText();
 }

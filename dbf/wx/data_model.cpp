@@ -4,7 +4,11 @@
 #include <wx/log.h>
 #include <wx/numdlg.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
 
 #include "dbf/wx/dbase.h"
 
@@ -81,7 +85,31 @@ static bool StoreCell(wxDBase &table, unsigned int row, const DBF_FIELD *field, 
   }
 }
 
-bool wxDataModelWriteDBase(const wxDataModelBase &model, void *stream, const DBF_IO *io) {
+// Field names as the table will hold them (at most 11 bytes), with a number replacing the end of a name
+// that an earlier field already has.
+static void MakeFieldNamesUnique(std::vector<DBF_FIELD_DEF> *fields) {
+  const size_t kNameBytes = 11;
+  std::vector<std::string> taken;
+  auto is_taken = [&taken](const std::string &name) {
+    for (const std::string &other : taken)
+      if (strcasecmp(other.c_str(), name.c_str()) == 0) return true;
+    return false;
+  };
+  for (DBF_FIELD_DEF &field : *fields) {
+    std::string name(field.name, strnlen(field.name, sizeof field.name));
+    if (name.size() > kNameBytes) name.resize(kNameBytes);
+    for (int number = 2; is_taken(name) && number < 1000; number++) {
+      const std::string suffix = std::to_string(number);
+      name = name.substr(0, std::min(name.size(), kNameBytes - suffix.size())) + suffix;
+    }
+    memset(field.name, 0, sizeof field.name);
+    memcpy(field.name, name.data(), name.size());
+    taken.push_back(name);
+  }
+}
+
+bool wxDataModelWriteDBase(const wxDataModelBase &model, void *stream, const DBF_IO *io,
+                           const std::function<bool(unsigned int, unsigned int)> &progress) {
   wxDBaseFieldList fields;
   fields.io = io;
   for (unsigned int column = 0; column < model.GetColumnCount(); column++) {
@@ -89,12 +117,20 @@ bool wxDataModelWriteDBase(const wxDataModelBase &model, void *stream, const DBF
     model.GetColumnInfo(column, &info);
     fields.fields.push_back(FieldFor(info));
   }
+  MakeFieldNamesUnique(&fields.fields);
   wxDBase table;
-  if (!table.Create(stream, fields))
+  if (!table.Create(stream, fields)) {
+    const DBF_IO &streams = io ? *io : dbf_stdio_io;
+    streams.close(streams.user, stream);
     return false;
-  for (unsigned int row = 0; row < model.GetRowCount(); row++) {
-    if (!table.AddRecord())
+  }
+  bool written = true;
+  const unsigned int rows = model.GetRowCount();
+  for (unsigned int row = 0; row < rows && written; row++) {
+    if (!table.AddRecord()) {
+      written = false;
       break;
+    }
     const unsigned int record = table.GetRowCount() - 1;
     for (unsigned int column = 0; column < model.GetColumnCount(); column++) {
       // A blank cell stays blank; the cells after it are still written.
@@ -103,10 +139,11 @@ bool wxDataModelWriteDBase(const wxDataModelBase &model, void *stream, const DBF
         continue;
       StoreCell(table, record, table.GetField(column), value);
     }
-    table.PutRecord(record);
+    written = table.PutRecord(record);
+    if (written && progress && ((row + 1) % 1000 == 0 || row + 1 == rows))
+      written = progress(row + 1, rows);
   }
-  table.Close();
-  return true;
+  return table.Close() && written;
 }
 
 int wxDataModelFindRow(const wxDataModelBase &model, const wxString &text, int current, bool down,

@@ -13,10 +13,6 @@ constexpr size_t kKb = 1024;
 constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kMaxSnapshotSize = 256 + 128 * kKb + 64 * kKb;  // header, RAM and room for chunks
 
-enum : uint16_t { PORT_GATE_ARRAY = 0x7F00, PORT_CRTC_SELECT = 0xBC00, PORT_CRTC_WRITE = 0xBD00,
-                  PORT_ROM_SELECT = 0xDF00, PORT_PPI_A = 0xF400, PORT_PPI_B = 0xF500, PORT_PPI_C = 0xF600,
-                  PORT_PPI_CONTROL = 0xF700 };
-
 // Version 3 fields as this engine keeps them.
 enum : size_t { OFF_MODEL = 0x6D, OFF_FDC_MOTOR = 0x9C, OFF_PRINTER = 0xA1, OFF_CRTC_TYPE = 0xA4,
                 OFF_CHAR_COUNT = 0xA9, OFF_ROW = 0xAB, OFF_RASTER = 0xAC, OFF_ADJUST = 0xAD, OFF_HSYNC = 0xAE,
@@ -67,33 +63,6 @@ bool ReadFile(const std::string &path, std::vector<uint8_t> *out, std::string *e
   fclose(file);
   if (failed) *error = "cannot be read";
   return !failed;
-}
-
-void ReplayHardware(ArnoldMachine *m, const SnapshotState &s) {
-  for (uint8_t pen = 0; pen < 17; ++pen) {
-    arnold_port_out(m, PORT_GATE_ARRAY, pen);
-    arnold_port_out(m, PORT_GATE_ARRAY, uint8_t((s.inks[pen] & 0x1F) | 0x40));
-  }
-  arnold_port_out(m, PORT_GATE_ARRAY, s.pen & 0x1F);
-  arnold_port_out(m, PORT_GATE_ARRAY, uint8_t((s.rom_mode & 0x3F) | 0x80));
-  arnold_port_out(m, PORT_GATE_ARRAY, uint8_t((s.ram_config & 0x3F) | 0xC0));
-  for (uint8_t reg = 0; reg < 18; ++reg) {
-    arnold_port_out(m, PORT_CRTC_SELECT, reg);
-    arnold_port_out(m, PORT_CRTC_WRITE, s.crtc_regs[reg]);
-  }
-  arnold_port_out(m, PORT_CRTC_SELECT, s.crtc_selected);
-  arnold_port_out(m, PORT_ROM_SELECT, s.upper_rom);
-  Ppi &ppi = m->ppi;
-  for (uint8_t reg = 0; reg < 16; ++reg) {
-    ppi.sound_registers[reg] = s.psg_regs[reg];
-    if (ppi.sound.write_register) ppi.sound.write_register(ppi.sound.user, reg, s.psg_regs[reg]);
-  }
-  ppi.sound_register = s.psg_selected;
-  arnold_port_out(m, PORT_PPI_CONTROL, s.ppi_control);
-  arnold_port_out(m, PORT_PPI_A, s.ppi_a);
-  arnold_port_out(m, PORT_PPI_B, s.ppi_b);
-  arnold_port_out(m, PORT_PPI_C, s.ppi_c);
-  m->mode = m->ga.requested_mode;
 }
 
 void ApplyVersion3(ArnoldMachine *m, Fdc *fdc, const uint8_t *header) {
@@ -232,7 +201,11 @@ bool arnold_snapshot_load(ArnoldMachine *m, Fdc *fdc, const std::string &path, s
   }
   snapshot_apply_processor(s, &m->cpu.regs);
   if (s.IM == 3) m->cpu.regs.IM = 0;
-  ReplayHardware(m, s);
+  snapshot_replay_ports(
+      s, [](void *target, uint16_t port, uint8_t value) { arnold_port_out(static_cast<ArnoldMachine *>(target), port, value); },
+      m);
+  m->mode = m->ga.requested_mode;
+  snapshot_apply_sound_chip(s, &m->ppi);
   if (s.version >= 3) ApplyVersion3(m, fdc, file.data());
   memcpy(m->ram.data(), file.data() + kSnapshotHeaderSize, ram_size);
   arnold_memory_map(m);

@@ -120,37 +120,6 @@ void snapshot_capture_processor(const Z80Registers &r, SnapshotState *state) {
 
 namespace {
 
-// The gate array, CRTC, ROM select and PPI registers, replayed through the port decoder.
-void ReplayHardware(CpcMachine *machine, const SnapshotState &s) {
-  for (uint8_t pen = 0; pen < 17; ++pen) {
-    machine_port_out(machine, PORT_GATE_ARRAY, pen);
-    machine_port_out(machine, PORT_GATE_ARRAY, uint8_t((s.inks[pen] & 0x1F) | 0x40));
-  }
-  machine_port_out(machine, PORT_GATE_ARRAY, s.pen & 0x3F);
-  machine_port_out(machine, PORT_GATE_ARRAY, uint8_t((s.rom_mode & 0x3F) | 0x80));
-  machine_port_out(machine, PORT_GATE_ARRAY, uint8_t(s.ram_config | 0xC0));
-  for (uint8_t reg = 0; reg < 18; ++reg) {
-    machine_port_out(machine, PORT_CRTC_SELECT, reg);
-    machine_port_out(machine, PORT_CRTC_WRITE, s.crtc_regs[reg]);
-  }
-  machine_port_out(machine, PORT_CRTC_SELECT, s.crtc_selected);
-  machine_port_out(machine, PORT_ROM_SELECT, s.upper_rom);
-  machine_port_out(machine, PORT_PPI_CONTROL, s.ppi_control);
-  machine_port_out(machine, PORT_PPI_A, s.ppi_a);
-  machine_port_out(machine, PORT_PPI_B, s.ppi_b);
-  machine_port_out(machine, PORT_PPI_C, s.ppi_c);
-  machine->screen.mode = machine->ga.requested_mode;
-}
-
-void ApplySoundChip(CpcMachine *machine, const SnapshotState &s) {
-  Ppi &ppi = machine->ppi;
-  for (uint8_t reg = 0; reg < 16; ++reg) {
-    ppi.sound_registers[reg] = s.psg_regs[reg];
-    if (ppi.sound.write_register) ppi.sound.write_register(ppi.sound.user, reg, s.psg_regs[reg]);
-  }
-  ppi.sound_register = s.psg_selected;
-}
-
 void ApplyVersion3(CpcMachine *machine, Fdc *fdc, SoundChip *sound, const SnapshotState &s) {
   if (fdc) {
     fdc->motor = s.fdc_motor & 1;
@@ -290,6 +259,35 @@ void snapshot_decode(const uint8_t header[kSnapshotHeaderSize], SnapshotState *s
   s.int_request = header[OFF_INT_REQUEST];
 }
 
+void snapshot_replay_ports(const SnapshotState &s, void (*port_out)(void *machine, uint16_t port, uint8_t value),
+                           void *machine) {
+  for (uint8_t pen = 0; pen < 17; ++pen) {
+    port_out(machine, PORT_GATE_ARRAY, pen);
+    port_out(machine, PORT_GATE_ARRAY, uint8_t((s.inks[pen] & 0x1F) | 0x40));
+  }
+  port_out(machine, PORT_GATE_ARRAY, s.pen & 0x1F);
+  port_out(machine, PORT_GATE_ARRAY, uint8_t((s.rom_mode & 0x3F) | 0x80));
+  port_out(machine, PORT_GATE_ARRAY, uint8_t((s.ram_config & 0x3F) | 0xC0));
+  for (uint8_t reg = 0; reg < 18; ++reg) {
+    port_out(machine, PORT_CRTC_SELECT, reg);
+    port_out(machine, PORT_CRTC_WRITE, s.crtc_regs[reg]);
+  }
+  port_out(machine, PORT_CRTC_SELECT, s.crtc_selected);
+  port_out(machine, PORT_ROM_SELECT, s.upper_rom);
+  port_out(machine, PORT_PPI_CONTROL, s.ppi_control);
+  port_out(machine, PORT_PPI_A, s.ppi_a);
+  port_out(machine, PORT_PPI_B, s.ppi_b);
+  port_out(machine, PORT_PPI_C, s.ppi_c);
+}
+
+void snapshot_apply_sound_chip(const SnapshotState &s, Ppi *ppi) {
+  for (uint8_t reg = 0; reg < 16; ++reg) {
+    ppi->sound_registers[reg] = s.psg_regs[reg];
+    if (ppi->sound.write_register) ppi->sound.write_register(ppi->sound.user, reg, s.psg_regs[reg]);
+  }
+  ppi->sound_register = s.psg_selected;
+}
+
 void snapshot_capture(const CpcMachine *machine, const Fdc *fdc, const SoundChip *sound, SnapshotState *state) {
   SnapshotState &s = *state;
   s = SnapshotState{};
@@ -364,8 +362,11 @@ int snapshot_load(CpcMachine *machine, Fdc *fdc, SoundChip *sound, const char *p
   fclose(file);
 
   snapshot_apply_processor(s, &machine->cpu.regs);
-  ReplayHardware(machine, s);
-  ApplySoundChip(machine, s);
+  snapshot_replay_ports(
+      s, [](void *target, uint16_t port, uint8_t value) { machine_port_out(static_cast<CpcMachine *>(target), port, value); },
+      machine);
+  machine->screen.mode = machine->ga.requested_mode;
+  snapshot_apply_sound_chip(s, &machine->ppi);
   if (s.version >= 2 && s.model != machine->memory.model) {
     if (s.model > 2)
       return Fail(machine, nullptr, SNAPSHOT_UNKNOWN_MODEL, true, "ERROR: The snapshot %s is of an unknown model.\n",

@@ -70,6 +70,13 @@ void snapshot_decode(const uint8_t header[kSnapshotHeaderSize], SnapshotState *s
 void snapshot_capture_processor(const Z80Registers &registers, SnapshotState *state);
 void snapshot_apply_processor(const SnapshotState &state, Z80Registers *registers);
 
+// Replays a state's gate array, CRTC, ROM select and PPI registers through a machine's port decoder
+// (`port_out(machine, port, value)`), in the order the chips need them, and its sound chip registers into the PPI's
+// sound chip. Either engine's machine passes its own decoder.
+void snapshot_replay_ports(const SnapshotState &state, void (*port_out)(void *machine, uint16_t port, uint8_t value),
+                           void *machine);
+void snapshot_apply_sound_chip(const SnapshotState &state, Ppi *ppi);
+
 // The machine's state as a version 3 header would hold it. `fdc` and `sound` may be null (no such device).
 void snapshot_capture(const CpcMachine *machine, const Fdc *fdc, const SoundChip *sound, SnapshotState *state);
 

@@ -84,6 +84,12 @@ EmuRunResult RunEngine(EmulatorInstance *instance, void *parent, int argc, const
 
 void EmuInstallArnoldEngine(const ArnoldEngineEntry *entry) { g_engine = entry ? *entry : ArnoldEngineEntry{}; }
 
+bool EmuEngineInstalled(const EmulatorDriver *driver) {
+  if (driver == &kArnoldEngineDriver) return g_engine.main != nullptr;
+  if (driver == &kCapriceEngineDriver) return CapriceEngineInstalled();
+  return driver != nullptr;
+}
+
 bool EmuSetArnoldSettingsKey(const std::string &key) { return SetEngineSettingsKey(key, &g_settings_key); }
 
 const std::string &EmuArnoldSettingsKey() { return g_settings_key; }

@@ -141,15 +141,16 @@ int SetRom(EmulatorInstance *instance, int slot, const wchar_t *path) {
 struct SettingKey {
   const char *section;
   const char *key;
+  int engine_default;  // what the engine takes when the key is missing
 };
 
 bool KeyOf(int kind, SettingKey *key) {
   switch (kind) {
-    case SETTING_FULLSCREEN: *key = {"video", "scr_window"}; return true;
-    case SETTING_TEXTMODE: *key = {"video", "mode"}; return true;
-    case SETTING_MODEL: *key = {"system", "model"}; return true;
-    case SETTING_KEYBOARD: *key = {"control", "kbd_layout"}; return true;
-    case SETTING_VIDEO: *key = {"video", "scr_style"}; return true;
+    case SETTING_FULLSCREEN: *key = {"video", "scr_window", 0}; return true;
+    case SETTING_TEXTMODE: *key = {"video", "mode", 1}; return true;
+    case SETTING_MODEL: *key = {"system", "model", 2}; return true;
+    case SETTING_KEYBOARD: *key = {"control", "kbd_layout", 0}; return true;
+    case SETTING_VIDEO: *key = {"video", "scr_style", 1}; return true;
     default: return false;
   }
 }
@@ -159,8 +160,12 @@ int GetSetting(EmulatorInstance *instance, int kind, int *value) {
   if (common >= 0) return common;
   SettingKey key;
   int stored = 0;
-  if (!KeyOf(kind, &key) || !StoreOf(instance) || !ReadStoreInteger(*StoreOf(instance), key.section, key.key, &stored))
-    return 0;
+  if (!KeyOf(kind, &key) || !StoreOf(instance)) return 0;
+  // The engine's settings are never given defaults in the store: a missing key reads as what the engine takes.
+  if (!ReadStoreInteger(*StoreOf(instance), key.section, key.key, &stored)) {
+    if (!instance->data->registry) return 0;
+    stored = key.engine_default;
+  }
   // Full screen is kept as its opposite, "scr_window".
   *value = kind == SETTING_FULLSCREEN ? stored == 0 : stored;
   return 1;
@@ -200,6 +205,8 @@ EmuRunResult RunEngine(EmulatorInstance *instance, void *parent, int argc, const
 }  // namespace
 
 void EmuInstallCapriceEngine(const CapriceEngineEntry *entry) { g_engine = entry ? *entry : CapriceEngineEntry{}; }
+
+bool emu::CapriceEngineInstalled() { return g_engine.main != nullptr; }
 
 bool EmuSetCapriceSettingsKey(const std::string &key) { return SetEngineSettingsKey(key, &g_settings_key); }
 

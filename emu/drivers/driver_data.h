@@ -159,5 +159,7 @@ std::vector<char *> ArgumentPointers(std::vector<std::string> &arguments);
 // Replaces *stored with the key of an engine's saved settings; false (nothing changed) for an empty key or
 // one longer than 80 characters.
 bool SetEngineSettingsKey(const std::string &key, std::string *stored);
+// Whether the Caprice32 engine's entry is installed (the Arnold adaptor answers for both engines).
+bool CapriceEngineInstalled();
 
 }  // namespace emu

@@ -23,6 +23,8 @@ enum EmuDriverIndex {
 };
 
 enum {
+  EMU_INDEX_CAPRICE_ENGINE = 8,  // the engines inside the program
+  EMU_INDEX_ARNOLD_ENGINE = 9,
   EMU_DRIVER_COUNT = 10,
   EMU_DISPLAY_COUNT = 11,     // display positions, one of them the separator
   EMU_DISPLAY_SEPARATOR = 7,  // the loader's "explorer" choice

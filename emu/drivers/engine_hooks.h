@@ -22,6 +22,9 @@ struct ArnoldEngineEntry {
 // Null removes the entry.
 void EmuInstallCapriceEngine(const CapriceEngineEntry *entry);
 void EmuInstallArnoldEngine(const ArnoldEngineEntry *entry);
+// False for an engine inside the program whose entry is not installed: its Run cannot start anything. True for
+// every other driver.
+bool EmuEngineInstalled(const struct EmulatorDriver *driver);
 
 // The key below "Software" where each engine keeps its settings: "Caprice32" and "Arnold" until start-up
 // replaces them (at most 80 characters; longer texts are refused).

@@ -3,11 +3,15 @@
 #include <memory>
 
 #include <wx/clipbrd.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
+#include "code/wx/widget_strings.h"
+#include "platform/wx/message_box.h"
 #include "src/explorer/explorer_ids.h"
+#include "src/list_export.h"
 #include "src/string_table.h"
 
 CCategoryTreePane::CCategoryTreePane(wxWindow *parent,
@@ -33,6 +37,53 @@ CCategoryTreePane::CCategoryTreePane(wxWindow *parent,
   }, XRCID("copy"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { ExpandAll(); }, XRCID("expand"));
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { CollapseAll(); }, XRCID("collapse"));
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { Export(); }, explorer_id::Export());
+}
+
+void CCategoryTreePane::OnExplorerNotice(const ExplorerNotice &notice) {
+  if (notice.code != NOTICE_APPEARANCE || !notice.appearance) return;
+  m_tree->SetBackgroundColour(notice.appearance->background);
+  m_tree->SetForegroundColour(notice.appearance->text);
+  if (notice.appearance->font.IsOk()) m_tree->SetFont(notice.appearance->font);
+  m_tree->Refresh();
+}
+
+void CCategoryTreePane::WriteNodes(XmlWriter &writer, const wxTreeItemId &parent) const {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = m_tree->GetFirstChild(parent, cookie); child.IsOk();
+       child = m_tree->GetNextChild(parent, cookie)) {
+    writer.OpenElement("node");
+    writer.WriteAttribute("text", m_tree->GetItemText(child));
+    WriteNodes(writer, child);
+    writer.CloseElement();
+  }
+}
+
+void CCategoryTreePane::WriteXml(XmlWriter &writer) const {
+  writer.SetIndentUnit(2);
+  writer.StartDocument("tree");
+  if (m_tree->GetRootItem().IsOk()) WriteNodes(writer, m_tree->GetRootItem());
+  writer.EndDocument();
+}
+
+void CCategoryTreePane::Export() {
+  if (IsUnattended()) return;
+  wxFileDialog dialog(this, GetString(STR_EXPORT, false), wxString(), "tree",
+                      GetString(STR_FILTER_XML, false) + " (*.xml)|*.xml|" + GetWidgetString(WSTR_FILTER_ALL_FILES, false) +
+                          " (*)|*",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() == wxID_OK) ExportTo(dialog.GetPath());
+}
+
+bool CCategoryTreePane::ExportTo(const wxString &path) {
+  const bool written = WriteFileSafely(path, [this](wxOutputStream &stream) {
+    wxXmlWriter writer(stream);
+    WriteXml(writer);
+    return writer.Flush();
+  });
+  if (!written)
+    ShowMessageBox(GetWidgetString(WSTR_FAILED, false) + "\n" + path, wxString(), wxOK | wxICON_ERROR, this);
+  return written;
 }
 
 void CCategoryTreePane::Build(const GameGroupIndex &groups) {

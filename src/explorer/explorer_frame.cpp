@@ -29,10 +29,13 @@
 #include "src/explorer/explorer_status_bar.h"
 #include "src/explorer/explorer_tool_bar.h"
 #include "src/explorer/game_list_columns.h"
-#include "src/explorer/game_placeholder_pane.h"
-#include "src/explorer/image_frame.h"
-#include "src/explorer/map_images.h"
+#include "src/explorer/image_notebook.h"
+#include "src/explorer/info_pane.h"
+#include "src/explorer/screenshot_list.h"
 #include "src/explorer_document.h"
+#include "src/game_info.h"
+#include "src/image_window.h"
+#include "src/game_images.h"
 #include "src/string_table.h"
 
 namespace {
@@ -110,10 +113,11 @@ void CExplorerFrame::BuildPanes() {
   m_toolbar = new ExplorerToolBar(this);
   m_tree = new CCategoryTreePane(this, [this](const GameGroup *group, const wxString &caption) { OnGroup(group, caption); });
   m_list = new CGameListPane(this, this);
-  m_followers[0] = new CGamePlaceholderPane(this, "panel_screenshot");
-  m_followers[1] = new CGamePlaceholderPane(this, "panel_oldsnap");
-  m_followers[2] = new CGamePlaceholderPane(this, "panel_info");
-  m_panes = {m_tree, m_list, m_followers[0], m_followers[1], m_followers[2]};
+  m_images = new CImagesPane(this, this);
+  m_screenshots = new wxImageNotebook(this, this);
+  m_info = new CInfoPane(this, this);
+  m_panes = {m_tree, m_list, m_images, m_screenshots, m_info};
+  m_followers = {nullptr, nullptr, m_images, m_screenshots, m_info};
 
   m_mgr.AddPane(m_toolbar, wxAuiPaneInfo().Name("tb1").Caption(GetString(STR_TOOLBAR_CAPTION, false)).ToolbarPane().Top()
                                .LeftDockable(false).RightDockable(false));
@@ -122,12 +126,12 @@ void CExplorerFrame::BuildPanes() {
   m_mgr.AddPane(m_list, wxAuiPaneInfo().Name(kPaneNames[PANE_LIST]).Caption(Caption(PANE_LIST)).CenterPane()
                             .CaptionVisible(true).CloseButton(false));
   const wxSize best = FromDIP(wxSize(384, 544));
-  m_mgr.AddPane(m_followers[0], wxAuiPaneInfo().Name(kPaneNames[PANE_IMAGES]).Caption(Caption(PANE_IMAGES)).Right()
+  m_mgr.AddPane(m_images, wxAuiPaneInfo().Name(kPaneNames[PANE_IMAGES]).Caption(Caption(PANE_IMAGES)).Right()
                                     .BestSize(best).Layer(1).Row(0).Position(0).CloseButton(true).MaximizeButton(true));
-  m_mgr.AddPane(m_followers[1], wxAuiPaneInfo().Name(kPaneNames[PANE_SCREENSHOT]).Caption(Caption(PANE_SCREENSHOT))
+  m_mgr.AddPane(m_screenshots, wxAuiPaneInfo().Name(kPaneNames[PANE_SCREENSHOT]).Caption(Caption(PANE_SCREENSHOT))
                                     .Right().BestSize(best).Layer(1).Row(0).Position(1).CloseButton(true)
                                     .MaximizeButton(true).Hide());
-  m_mgr.AddPane(m_followers[2], wxAuiPaneInfo().Name(kPaneNames[PANE_INFO]).Caption(Caption(PANE_INFO)).Right()
+  m_mgr.AddPane(m_info, wxAuiPaneInfo().Name(kPaneNames[PANE_INFO]).Caption(Caption(PANE_INFO)).Right()
                                     .Layer(1).Row(0).Position(2).CloseButton(true).MaximizeButton(true));
   m_mgr.Update();
   m_default_perspective = m_mgr.SavePerspectiveWithoutCaptions();
@@ -232,10 +236,11 @@ void CExplorerFrame::BindCommands() {
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { ForwardToPane(event, GetPane(GetFocusedPane())); }, id);
   }
   // Commands of the list, whatever has the focus.
-  for (int id : {explorer_id::Run(), explorer_id::RunDisk(), explorer_id::RunSnapshot(), explorer_id::CopyRow()}) {
+  for (int id : {explorer_id::Run(), explorer_id::RunDisk(), explorer_id::RunSnapshot(), explorer_id::CopyRow(),
+                 static_cast<int>(wxID_PROPERTIES)}) {
     Bind(wxEVT_MENU, [this](wxCommandEvent &event) { ForwardToPane(event, m_list); }, id);
   }
-  for (int id : {explorer_id::Run(), explorer_id::RunDisk(), explorer_id::CopyRow()})
+  for (int id : {explorer_id::Run(), explorer_id::RunDisk(), explorer_id::CopyRow(), static_cast<int>(wxID_PROPERTIES)})
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_list->GetSelection() >= 0); }, id);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(SelectedGameHasSnapshot()); },
        explorer_id::RunSnapshot());
@@ -243,10 +248,9 @@ void CExplorerFrame::BindCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent &event) { ForwardToPane(event, m_list); }, view);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { ForwardToPane(event, m_list); }, view);
   }
-  // The dialogs of these commands (information, options, export, about box) are not part of the explorer
-  // yet: their items stay disabled.
-  for (int id : {static_cast<int>(wxID_PROPERTIES), static_cast<int>(wxID_PREFERENCES), explorer_id::Export(),
-                 static_cast<int>(wxID_ABOUT)})
+  // The dialogs of these commands (options, about box) are not part of the explorer yet: their items stay
+  // disabled.
+  for (int id : {static_cast<int>(wxID_PREFERENCES), static_cast<int>(wxID_ABOUT)})
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent &event) { event.Enable(false); }, id);
 
   Bind(wxEVT_MENU, [this](wxCommandEvent &) {
@@ -271,6 +275,7 @@ void CExplorerFrame::BindCommands() {
     m_mgr.GetPane(m_panes[PANE_INFO]).Show(show);
     if (!show) m_mgr.GetPane(m_panes[PANE_SCREENSHOT]).Hide();
     m_mgr.Update();
+    UpdateFollowers();
     (void)right_shown;
   }, explorer_id::SidePanes());
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
@@ -407,6 +412,8 @@ bool CExplorerFrame::OpenArchive(const ExplorerStartup &startup, bool removable_
 
 void CExplorerFrame::LoadCollection() {
   wxBusyCursor busy;
+  m_selection = ExplorerNotice();
+  m_selection.code = NOTICE_SELECTED;
   KestromModule *module = GetKestromModule();
   wxString title = m_startup.title.empty() ? wxTheApp->GetAppDisplayName() : m_startup.title;
   SetTitle(title + wxString::Format(" [%s]", m_archive->GetName()));
@@ -447,6 +454,7 @@ void CExplorerFrame::LoadCollection() {
   FillEmulatorMenu();
   m_list->SetModel(m_model.get(), &m_titles);
   ReadOptions();
+  ApplyAppearance();
   m_tree->Build(m_groups);  // selects "All games", which fills the list
   wxString selection;
   wxConfigBase *config = wxConfigBase::Get();
@@ -492,6 +500,11 @@ void CExplorerFrame::ReadOptions() {
     if (driver >= 0) m_driver = driver;
   }
   m_list->ReadOptions(config);
+  config->SetPath("/");
+  OptionBlock &options = Options();
+  if (m_startup.split >= 1) options.split = m_startup.split;
+  LoadExplorerOptions(config, &options, !m_removable_media);
+  config->SetPath(kGroup);
   m_recent.Load(config, Lookup());
   m_favorites.Load(config, Lookup());
   config->SetPath("/");
@@ -510,6 +523,7 @@ void CExplorerFrame::WriteOptions() {
   m_recent.Save(config);
   m_favorites.Save(config);
   config->SetPath("/");
+  SaveExplorerOptions(config, Options(), !m_removable_media);
   config->Flush();
 }
 
@@ -533,6 +547,56 @@ void CExplorerFrame::SetPaneCaptions(const wxString &game) {
     changed = true;
   }
   if (changed) m_mgr.RefreshCaptions();
+  UpdateFollowers();
+}
+
+void CExplorerFrame::UpdateFollowers() {
+  for (int pane = 0; pane < PANE_COUNT; pane++) {
+    ExplorerNoticeTarget *follower = m_followers[static_cast<size_t>(pane)];
+    ExplorerNotice &shown = m_shown[static_cast<size_t>(pane)];
+    if (!follower || !IsPaneShown(pane)) continue;
+    if (shown.code == NOTICE_SELECTED && shown.row == m_selection.row && shown.hint.record == m_selection.hint.record)
+      continue;
+    shown = m_selection;
+    follower->OnExplorerNotice(m_selection);
+  }
+}
+
+OptionBlock &CExplorerFrame::Options() {
+  static OptionBlock standalone;  // a frame without the program's module (never in the program itself)
+  KestromModule *module = GetKestromModule();
+  return module ? module->Settings() : standalone;
+}
+
+wxBitmap CExplorerFrame::LoadSkin() const {
+  const OptionBlock &options = const_cast<CExplorerFrame *>(this)->Options();
+  wxImage picture;
+  if (options.skin_mode == 0) {
+    KestromModule *module = GetKestromModule();
+    if (module && module->ResourceFileSystem()) picture = ReadArchiveImage(module->ResourceFileSystem(), "skin3.png");
+  } else if (options.skin_mode == 3 && !options.skin.empty()) {
+    wxLogNull quiet;  // an unreadable skin leaves the plain colours
+    picture.LoadFile(options.skin);
+  }
+  return picture.IsOk() ? wxBitmap(picture) : wxBitmap();
+}
+
+void CExplorerFrame::ApplyAppearance() {
+  const ExplorerAppearance appearance = ExplorerAppearance::FromOptions(Options(), LoadSkin());
+  ExplorerNotice notice;
+  notice.code = NOTICE_APPEARANCE;
+  notice.appearance = &appearance;
+  for (ExplorerNoticeTarget *pane : std::initializer_list<ExplorerNoticeTarget *>{m_tree, m_list, m_images, m_screenshots, m_info})
+    pane->OnExplorerNotice(notice);
+  // The followers reloaded their content for the current game.
+  for (int pane = 0; pane < PANE_COUNT; pane++)
+    if (m_followers[static_cast<size_t>(pane)]) m_shown[static_cast<size_t>(pane)] = ExplorerNotice();
+  UpdateFollowers();
+}
+
+wxString CExplorerFrame::RowToolTip(unsigned int model_row) {
+  if (!Options().tooltips || !m_model) return wxString();
+  return GameInformationText(*m_model, model_row);
 }
 
 bool CExplorerFrame::IsPaneShown(int pane) { return m_mgr.GetPane(m_panes[static_cast<size_t>(pane)]).IsShown(); }
@@ -541,6 +605,7 @@ void CExplorerFrame::ShowPane(int pane, bool show) {
   if (pane == PANE_LIST) return;  // the list is always there
   m_mgr.GetPane(m_panes[static_cast<size_t>(pane)]).Show(show);
   m_mgr.Update();
+  UpdateFollowers();
 }
 
 wxString CExplorerFrame::GetPaneCaption(int pane) { return m_mgr.GetPane(m_panes[static_cast<size_t>(pane)]).caption; }
@@ -648,8 +713,11 @@ void CExplorerFrame::ApplyFilters() {
 void CExplorerFrame::OnGameSelected(int position) {
   const SelectHint hint = position >= 0 ? m_list->GetSelectedHint() : SelectHint();
   const wxString name = hint.longname.empty() ? hint.title : hint.longname;
-  for (CGamePlaceholderPane *pane : m_followers) pane->ShowGame(hint.title);
-  SetPaneCaptions(name);
+  m_selection = ExplorerNotice();
+  m_selection.code = NOTICE_SELECTED;
+  m_selection.hint = hint;
+  m_selection.row = position >= 0 ? m_list->GetSelectedModelRow() : -1;
+  SetPaneCaptions(name);  // and the shown panes follow
   UpdateStatus();
 }
 
@@ -690,7 +758,7 @@ bool CExplorerFrame::SelectedGameHasSnapshot() {
 void CExplorerFrame::RunSelectedGame(int kind, bool disc_only) {
   const SelectHint hint = m_list->GetSelectedHint();
   if (hint.IsEmpty()) return;
-  if (!m_run.StartGame(this, hint, kind, disc_only, m_driver)) return;
+  if (!m_run.StartGame(this, m_archive.get(), m_resources.get(), hint, kind, disc_only, m_driver)) return;
   GameEntry entry;
   entry.key = hint.shortname;
   entry.kind = kind;
@@ -716,7 +784,7 @@ bool CExplorerFrame::OpenEntry(const GameEntry &entry) {
   hint.title = title;
   hint.type = type;
   hint.record = record;
-  if (!m_run.StartGame(this, hint, entry.kind, false, m_driver)) return true;
+  if (!m_run.StartGame(this, m_archive.get(), m_resources.get(), hint, entry.kind, false, m_driver)) return true;
   m_recent.Add(entry);
   RebuildEntryMenus();
   return true;
@@ -756,7 +824,7 @@ void CExplorerFrame::OrganizeFavorites() {
 void CExplorerFrame::OpenMap() {
   const SelectHint hint = m_list->GetSelectedHint();
   if (hint.IsEmpty() || !m_resources) return;
-  std::vector<MapImage> pages;
+  std::vector<GameImage> pages;
   {
     wxBusyCursor busy;
     pages = LoadMapImages(*m_resources, hint.title, hint.shortname);
@@ -765,7 +833,7 @@ void CExplorerFrame::OpenMap() {
     ShowMessageBox(GetString(STR_BAD_IMAGE), hint.title, wxOK | wxICON_ERROR, this);
     return;
   }
-  for (const MapImage &page : pages) (new CImageFrame(this, page.name, page.image))->Show();
+  for (const GameImage &page : pages) (new CImageFrame(GetDocumentManager(), this, page.name, page.image))->Show();
 }
 
 // ---- Closing -------------------------------------------------------------------------------------------
@@ -774,10 +842,9 @@ void CExplorerFrame::OpenMap() {
 bool CExplorerFrame::AskBeforeExit() {
   wxConfigBase *config = wxConfigBase::Get();
   config->SetPath(kGroup);
-  bool show_exit = true, back_to_loader = true;
-  config->Read("ShowExit", &show_exit);
+  bool back_to_loader = true;
   config->Read("KestromExit", &back_to_loader);
-  if (show_exit) {
+  if (Options().show_exit) {
     const wxString question = wxString::Format(GetString(STR_EXIT_TO), wxTheApp->GetAppDisplayName());
     int answer = wxID_YES;
     bool always = true;
@@ -795,6 +862,7 @@ bool CExplorerFrame::AskBeforeExit() {
     }
     back_to_loader = answer == wxID_YES;
     config->Write("KestromExit", back_to_loader);
+    Options().show_exit = always;
     config->Write("ShowExit", always);
   }
   config->SetPath("/");

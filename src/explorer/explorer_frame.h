@@ -10,6 +10,7 @@
 
 #include "code/wx/docview_ex.h"
 #include "src/explorer/explorer_ids.h"
+#include "src/explorer/explorer_pane.h"
 #include "src/explorer/explorer_run.h"
 #include "src/explorer/game_group_index.h"
 #include "src/explorer/game_list_pane.h"
@@ -20,9 +21,11 @@
 #include "src/kestrom_module.h"
 
 class CCategoryTreePane;
-class CGamePlaceholderPane;
+class CImagesPane;
+class CInfoPane;
 class CStatusBar;
 class ExplorerToolBar;
+class wxImageNotebook;
 
 // The docking manager of the explorer.
 class wxAuiManagerEx : public wxAuiManager {
@@ -34,7 +37,7 @@ class wxAuiManagerEx : public wxAuiManager {
   void RefreshCaptions();
 };
 
-class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
+class CExplorerFrame : public wxDocManagerFrame, public GameListListener, public ExplorerPaneHost {
  public:
   CExplorerFrame() = default;
   ~CExplorerFrame() override;
@@ -67,7 +70,16 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
   ExplorerToolBar *GetExplorerToolBar() const { return m_toolbar; }
   CStatusBar *GetStatus() const { return m_status; }
   wxAuiManagerEx &GetAuiManager() { return m_mgr; }
-  const wxGameModel *GetModel() const { return m_model.get(); }
+  CImagesPane *GetImagesPane() const { return m_images; }
+  wxImageNotebook *GetScreenshotPane() const { return m_screenshots; }
+  CInfoPane *GetInfoPane() const { return m_info; }
+
+  // ExplorerPaneHost
+  const wxGameModel *GetModel() const override { return m_model.get(); }
+  const wxGameResource *GetResources() const override { return m_resources.get(); }
+  OptionBlock &Options() override;
+  // The options' colours, font and skin given to every pane again (after the options changed).
+  void ApplyAppearance();
   CxKestromArchive *GetArchive() const { return m_archive.get(); }
   GameFilter &Filter() { return m_filter; }
   const ExplorerRecentFileList &RecentGames() const { return m_recent; }
@@ -87,6 +99,7 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
   void OnGameSelected(int position) override;
   void RunSelectedGame(int kind, bool disc_only) override;
   bool SelectedGameHasSnapshot() override;
+  wxString RowToolTip(unsigned int model_row) override;
 
  private:
   void BuildPanes();
@@ -100,6 +113,9 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
   void WriteOptions();
   void ApplyCaptions();
   void SetPaneCaptions(const wxString &game);
+  // Sends the selection to the shown panes that follow the game and do not show it yet.
+  void UpdateFollowers();
+  wxBitmap LoadSkin() const;
   void UpdateStatus();
   void UpdateEmulatorStatus();
   int PaneOf(wxWindow *window) const;
@@ -120,7 +136,13 @@ class CExplorerFrame : public wxDocManagerFrame, public GameListListener {
   std::array<wxWindow *, PANE_COUNT> m_panes{};
   CCategoryTreePane *m_tree = nullptr;
   CGameListPane *m_list = nullptr;
-  std::array<CGamePlaceholderPane *, 3> m_followers{};  // images, screenshot, information
+  CImagesPane *m_images = nullptr;
+  wxImageNotebook *m_screenshots = nullptr;
+  CInfoPane *m_info = nullptr;
+  // The panes that follow the selected game, and the selection each was last given (by pane index).
+  std::array<ExplorerNoticeTarget *, PANE_COUNT> m_followers{};
+  std::array<ExplorerNotice, PANE_COUNT> m_shown{};
+  ExplorerNotice m_selection{NOTICE_SELECTED};
   ExplorerToolBar *m_toolbar = nullptr;
   CStatusBar *m_status = nullptr;
   wxString m_default_perspective;

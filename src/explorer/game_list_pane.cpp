@@ -2,6 +2,9 @@
 
 #include <wx/artprov.h>
 #include <wx/busyinfo.h>
+#include <wx/filedlg.h>
+#include <wx/progdlg.h>
+#include <wx/stockitem.h>
 #include <wx/clipbrd.h>
 #include <wx/html/htmprint.h>
 #include <wx/imaglist.h>
@@ -16,27 +19,29 @@
 #include <wx/xrc/xmlres.h>
 
 #include "code/wx/docview_ex.h"
+#include "code/wx/html_table.h"
+#include "code/wx/info_dialog.h"
 #include "code/wx/widget_strings.h"
 #include "platform/wx/message_box.h"
 #include "src/explorer/explorer_ids.h"
 #include "src/explorer/field_dialog.h"
 #include "src/explorer/game_list_columns.h"
+#include "src/game_info.h"
+#include "src/list_export.h"
 #include "src/string_table.h"
 
 namespace {
 
+// Lists longer than this show a progress window while they are exported.
+const unsigned int kExportProgressRows = 5000;
 const int kDefaultColumnWidth = 120;
 
-wxString HtmlEscape(const wxString &text) {
-  wxString escaped;
-  for (wxChar c : text) {
-    if (c == '<') escaped += "&lt;";
-    else if (c == '>') escaped += "&gt;";
-    else if (c == '&') escaped += "&amp;";
-    else if (c < 32) escaped += ' ';
-    else escaped += c;
-  }
-  return escaped;
+// The part of a list that shows the rows (and gets their mouse events): on this toolkit a child window of
+// the list; the list itself elsewhere.
+wxWindow *RowArea(wxListCtrl *list) {
+  for (wxWindow *child : list->GetChildren())
+    if (wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow") return child;
+  return list;
 }
 
 long ViewStyle(int view) {
@@ -92,6 +97,7 @@ void CGameListPane::CreateList() {
     m_list->AssignImageList(images, large ? wxIMAGE_LIST_NORMAL : wxIMAGE_LIST_SMALL);
   }
   BindListEvents();
+  ApplyAppearance();
   UpdateColumnHeaders();
   Layout();
   if (m_search) m_search->Raise();
@@ -104,6 +110,11 @@ void CGameListPane::BindListEvents() {
   m_list->Bind(wxEVT_LIST_COL_RIGHT_CLICK, &CGameListPane::OnColumnRightClick, this);
   m_list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CGameListPane::OnRightClick, this);
   m_list->Bind(wxEVT_CHAR, &CGameListPane::OnChar, this);
+  RowArea(m_list)->Bind(wxEVT_MOTION, &CGameListPane::OnMotion, this);
+  RowArea(m_list)->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent &event) {
+    event.Skip();
+    m_tip_position = -1;
+  });
 }
 
 void CGameListPane::BindCommands() {
@@ -132,6 +143,10 @@ void CGameListPane::BindCommands() {
     }, XRCID(ascending ? "sort_a" : "sort_d"));
   }
   Bind(wxEVT_MENU, [this](wxCommandEvent &) { CustomizeFields(); }, explorer_id::ColumnSetup());
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { ShowProperties(); }, wxID_PROPERTIES);
+  Bind(wxEVT_MENU, [this](wxCommandEvent &) { Export(); }, explorer_id::Export());
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(GetSelection() >= 0); }, wxID_PROPERTIES);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) { event.Enable(m_model != nullptr); }, explorer_id::Export());
   for (int view : {wxID_VIEW_LARGEICONS, wxID_VIEW_SMALLICONS, wxID_VIEW_LIST, wxID_VIEW_DETAILS}) {
     Bind(wxEVT_MENU, [this, view](wxCommandEvent &) { SetView(view); }, view);
     Bind(wxEVT_UPDATE_UI, [this, view](wxUpdateUIEvent &event) {
@@ -497,16 +512,21 @@ void CGameListPane::PlaceSearchBox() {
 // ---- Printing ---------------------------------------------------------------------------------------------
 
 wxString CGameListPane::TableHtml() const {
-  wxString html = "<html><body><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>";
-  for (int column : m_columns) html += "<th>" + HtmlEscape(GetString(STR_GAME_COLUMNS, false, column)) + "</th>";
-  html += "</tr>";
+  HtmlTable table(1);
+  std::vector<wxString> cells;
+  for (int column : m_columns) cells.push_back("<b>" + EscapeMarkup(GetString(STR_GAME_COLUMNS, false, column)) + "</b>");
+  table.AddTextRow(cells, true);
   for (unsigned int position = 0; position < GetCount(); position++) {
-    html += "<tr>";
+    cells.clear();
     for (size_t column = 0; column < m_columns.size(); column++)
-      html += "<td>" + HtmlEscape(CellText(position, static_cast<long>(column))) + "</td>";
-    html += "</tr>";
+      cells.push_back(CellText(position, static_cast<long>(column)));
+    table.AddTextRow(cells);
   }
-  return html + "</table></body></html>";
+  wxHtmlTableWriter page(wxGetTopLevelParent(const_cast<CGameListPane *>(this))->GetLabel());
+  page.Add(&table);
+  StringHtmlWriter writer;
+  page.Write(writer);
+  return writer.GetText();
 }
 
 void CGameListPane::Print() {
@@ -532,6 +552,89 @@ void CGameListPane::Preview() {
   wxPreviewFrameEx *frame = new wxPreviewFrameEx(preview, top, title);
   frame->Initialize();
   frame->Show();
+}
+
+std::unique_ptr<wxDataModelBase> CGameListPane::ShownRows() const {
+  std::vector<unsigned int> rows(m_sorted.GetCount());
+  for (unsigned int position = 0; position < rows.size(); position++) rows[position] = m_sorted.GetModelRow(position);
+  return std::make_unique<wxDataModelRowView>(*m_model, std::move(rows));
+}
+
+void CGameListPane::Export() {
+  if (!m_model || IsUnattended()) return;
+  auto filter = [](int number, const char *extension) {
+    return GetString(number, false) + wxString::Format(" (*.%s)|*.%s|", extension, extension);
+  };
+  const wxString filters = filter(STR_FILTER_CSV, "csv") + filter(STR_FILTER_DATABASES, "dbf") +
+                           filter(STR_FILTER_HTML, "html") + filter(STR_FILTER_XML, "xml") +
+                           GetWidgetString(WSTR_FILTER_ALL_FILES, false) + " (*)|*";
+  wxFileDialog dialog(this, GetString(STR_EXPORT, false), wxString(), "list", filters, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return;
+  ExportTo(dialog.GetPath());
+}
+
+bool CGameListPane::ExportTo(wxString path) {
+  if (!m_model) return false;
+  const ExportFormat format = ExportFormatForPath(&path);
+  bool written = false;
+  if (format != EXPORT_NONE) {
+    const std::unique_ptr<wxDataModelBase> rows = ShownRows();
+    wxBusyCursor busy;
+    std::unique_ptr<wxProgressDialog> progress;
+    if (rows->GetRowCount() > kExportProgressRows && !IsUnattended())
+      progress = std::make_unique<wxProgressDialog>(GetString(STR_EXPORT, false), path,
+                                                    static_cast<int>(rows->GetRowCount()), wxGetTopLevelParent(this),
+                                                    wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+    ExportOptions options;
+    options.progress = [&progress](unsigned int done, unsigned int) {
+      return !progress || progress->Update(static_cast<int>(done));
+    };
+    written = ExportModel(*rows, path, format, options);
+  }
+  if (!written)
+    ShowMessageBox(GetWidgetString(WSTR_FAILED, false) + "\n" + path, wxString(), wxOK | wxICON_ERROR, this);
+  return written;
+}
+
+bool CGameListPane::ShowProperties() {
+  const int row = GetSelectedModelRow();
+  if (row < 0 || !m_model) return false;
+  CInfoDialog dialog(this, wxGetStockLabel(wxID_PROPERTIES, wxSTOCK_NOFLAGS),
+                     GameInformationLines(*m_model, static_cast<unsigned int>(row), true, "\t"));
+  if (!dialog.IsOk()) return false;
+  dialog.ShowPropertiesButton(false);
+  dialog.ShowMoreButton(false);
+  dialog.SetIcon(wxArtProvider::GetIcon("wxART_PROPERTIES", wxART_OTHER, wxSize(16, 16)));
+  if (!IsUnattended()) dialog.ShowModal();
+  return true;
+}
+
+void CGameListPane::OnExplorerNotice(const ExplorerNotice &notice) {
+  if (notice.code != NOTICE_APPEARANCE || !notice.appearance) return;
+  m_appearance = *notice.appearance;
+  ApplyAppearance();
+}
+
+void CGameListPane::ApplyAppearance() {
+  if (!m_appearance.background.IsOk()) return;
+  m_list->SetBackgroundColour(m_appearance.background);
+  m_list->SetForegroundColour(m_appearance.text);
+  m_list->SetAlternateRowColour(m_appearance.alternate);
+  if (m_appearance.font.IsOk()) m_list->SetFont(m_appearance.font);
+  m_list->Refresh();
+}
+
+void CGameListPane::OnMotion(wxMouseEvent &event) {
+  event.Skip();
+  int flags = 0;
+  const long position = m_list->HitTest(event.GetPosition(), flags);
+  if (position == m_tip_position) return;
+  m_tip_position = position;
+  const wxString tip = position >= 0 && position < static_cast<long>(GetCount()) && m_model
+                           ? m_listener->RowToolTip(m_sorted.GetModelRow(static_cast<unsigned int>(position)))
+                           : wxString();
+  if (tip.empty()) RowArea(m_list)->UnsetToolTip();
+  else RowArea(m_list)->SetToolTip(tip);
 }
 
 bool CGameListPane::CustomizeFields() {

@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 
+#include "src/explorer/explorer_pane.h"
 #include "src/explorer/game_list_order.h"
 
 class wxTextCtrl;
@@ -25,11 +26,14 @@ class GameListListener {
   virtual void RunSelectedGame(int kind, bool disc_only) = 0;
   // Whether the selected game has a memory snapshot (for "run_sna").
   virtual bool SelectedGameHasSnapshot() = 0;
+  // The tool tip of a model row ("" for none, such as while tool tips are off).
+  virtual wxString RowToolTip(unsigned int model_row) = 0;
 };
 
 class wxExplorerListCtrl : public wxListCtrl {
  public:
   wxExplorerListCtrl(CGameListPane *owner, wxWindow *parent, long style);
+  void SetAlternateRowColour(const wxColour &colour) { m_alternate.SetBackgroundColour(colour); }
 
  protected:
   wxString OnGetItemText(long item, long column) const override;
@@ -40,7 +44,7 @@ class wxExplorerListCtrl : public wxListCtrl {
   mutable wxListItemAttr m_alternate;
 };
 
-class CGameListPane : public wxPanel {
+class CGameListPane : public wxPanel, public ExplorerNoticeTarget {
  public:
   CGameListPane(wxWindow *parent, GameListListener *listener);
   ~CGameListPane() override;
@@ -88,6 +92,17 @@ class CGameListPane : public wxPanel {
 
   // The shown rows as an HTML table for printing.
   wxString TableHtml() const;
+  // The shown rows (all columns, in the list's order) as a table model, for the export.
+  std::unique_ptr<wxDataModelBase> ShownRows() const;
+  // Asks for a file and exports the shown rows to it (the format by its extension).
+  void Export();
+  // Exports the shown rows to `path` with a progress indicator for large lists; false (reported) on failure.
+  bool ExportTo(wxString path);
+  // The selected game's information in a dialog; false when no game is selected.
+  bool ShowProperties();
+
+  // The colours and font of the options (NOTICE_APPEARANCE).
+  void OnExplorerNotice(const ExplorerNotice &notice) override;
   void Print();
   void Preview();
 
@@ -112,6 +127,8 @@ class CGameListPane : public wxPanel {
   void BindCommands();
   bool SearchFor(const wxString &text, int start);
   void PlaceSearchBox();
+  void ApplyAppearance();
+  void OnMotion(wxMouseEvent &event);
 
   GameListListener *m_listener;
   wxExplorerListCtrl *m_list = nullptr;
@@ -123,6 +140,8 @@ class CGameListPane : public wxPanel {
   int m_view = wxID_VIEW_DETAILS;
   int m_menu_row = -1, m_menu_x = -1;  // where the row menu opened
   int m_menu_column = -1;              // the column the header menu opened on (display position)
+  long m_tip_position = -1;            // the row whose tool tip is set
+  ExplorerAppearance m_appearance;
   bool m_filling = false;
   wxPanel *m_search = nullptr;  // the quick-search box
   wxTextCtrl *m_search_text = nullptr;

@@ -191,6 +191,10 @@ TEST_F(SettingsFile, CapriceEngineKeepsItsSettingsInTheRegistryStore) {
   EXPECT_EQ(Folder(FOLDER_PROGRAM), m_folder.Path());
 
   EXPECT_EQ(Folder(FOLDER_ROM), "(fails)") << "no rom_path yet";
+  // Settings never written read as the engine takes them: full screen, the second style, mode 1, the 6128.
+  const std::pair<int, int> engine_defaults[] = {{SETTING_FULLSCREEN, 1}, {SETTING_VIDEO, 1}, {SETTING_TEXTMODE, 1},
+                                                 {SETTING_MODEL, 2},      {SETTING_KEYBOARD, 0}};
+  for (const auto &[kind, value] : engine_defaults) EXPECT_EQ(Setting(kind), value) << kind;
   ASSERT_TRUE(EmuSetRom(engine, 0, L"<amsdos.rom>"));
   EXPECT_EQ(Rom(0), "<amsdos.rom>");
   ASSERT_TRUE(WriteWholeFile(File("x.rom"), "X"));

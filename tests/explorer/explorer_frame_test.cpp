@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
 #include "explorer_gui_test.h"
@@ -21,7 +22,10 @@
 #include "src/explorer/explorer_status_bar.h"
 #include "src/explorer/explorer_tool_bar.h"
 #include "src/explorer/field_dialog.h"
-#include "src/explorer/game_placeholder_pane.h"
+#include "src/explorer/image_notebook.h"
+#include "src/explorer/info_pane.h"
+#include "code/wx/list_writers.h"
+#include "src/explorer/screenshot_list.h"
 #include "src/string_table.h"
 #include "test_support.h"
 
@@ -131,7 +135,8 @@ TEST_F(ExplorerFrameTest, OpensACollectionAndFollowsTheSelection) {
   EXPECT_EQ(frame->GetPaneCaption(PANE_SCREENSHOT), "Screenshot - " + longname);
   EXPECT_EQ(frame->GetPaneCaption(PANE_INFO), "Info - " + longname);
   EXPECT_EQ(frame->GetPaneCaption(PANE_TREE), "Categories");
-  EXPECT_EQ(static_cast<CGamePlaceholderPane *>(frame->GetPane(PANE_INFO))->GetShownTitle(), title);
+  ASSERT_FALSE(frame->GetInfoPane()->GetList()->GetLines().empty());
+  EXPECT_EQ(frame->GetInfoPane()->GetList()->GetLines()[0], "Title\t" + title);
   EXPECT_EQ(StatusRows(frame), wxString::Format("4/%d", kGames));
   EXPECT_EQ(list->SelectedRowText().BeforeFirst(';'), title);
   EXPECT_TRUE(MenuItem(frame, explorer_id::Run())->IsEnabled());
@@ -161,7 +166,8 @@ TEST_F(ExplorerFrameTest, RunAndItsCompanionsNeedASelection) {
     EXPECT_FALSE(MenuItem(frame, id)->IsEnabled()) << id;
   frame->OnGameSelected(-1);
   EXPECT_TRUE(StatusRows(frame).StartsWith("-/")) << StatusRows(frame);
-  // Running asks the run flow, which is not there yet: nothing lands in the recent list.
+  // The current emulator is the built-in engine, which this test program does not carry: the run fails with
+  // its message and nothing lands in the recent list.
   frame->GetListPane()->SelectPosition(0);
   Command(frame, explorer_id::Run());
   EXPECT_EQ(frame->RecentGames().GetCount(), 0u);
@@ -480,4 +486,141 @@ TEST_F(ExplorerFrameTest, ClosingWhenOpenedFromTheLoaderGoesBackToIt) {
   Settle();
   EXPECT_TRUE(ExplorerFrames().empty());
   EXPECT_TRUE(explorer_gui::g_loader->IsShown());
+}
+
+namespace {
+
+// A picture of one colour.
+wxImage Plain(int width, int height, unsigned char red, unsigned char green, unsigned char blue) {
+  wxImage image(width, height);
+  image.SetRGB(wxRect(0, 0, width, height), red, green, blue);
+  return image;
+}
+
+int PositionOfTitle(CExplorerFrame *frame, const wxString &title) {
+  for (unsigned int position = 0; position < frame->GetListPane()->GetCount(); position++) {
+    wxString text;
+    frame->GetModel()->GetTextByRow(&text, frame->GetListPane()->Sorted().GetModelRow(position), GC_TITLE);
+    if (text == title) return static_cast<int>(position);
+  }
+  return -1;
+}
+
+wxColour Pixel(const wxImage &image, int x, int y) {
+  return image.IsOk() ? wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) : wxColour();
+}
+
+}  // namespace
+
+TEST_F(ExplorerFrameTest, PanesShowTheSelectedGamesPicturesAndInformation) {
+  // A collection with loose pictures beside it: "Alien 0" has a 384 x 544 screenshot (red above, blue
+  // below) and a map folder of two pages; "Bomb Jack 1" has no screenshot.
+  const std::string folder = s_folder->File("panes");
+  ASSERT_EQ(system(("mkdir -p '" + folder + "/Alien 0'").c_str()), 0);
+  CollectionGeneratorOptions generate;
+  generate.games = 6;
+  std::string error;
+  ASSERT_TRUE(GenerateTestCollection(GetKestromModule()->FileSystems(), wxString::FromUTF8(folder).ToStdWstring(),
+                                     generate, &error)) << error;
+  wxImage screenshot = Plain(384, 544, 255, 0, 0);
+  screenshot.Paste(Plain(384, 272, 0, 0, 255), 0, 272);
+  ASSERT_TRUE(screenshot.SaveFile(wxString::FromUTF8(folder + "/Alien 0.png"), wxBITMAP_TYPE_PNG));
+  ASSERT_TRUE(Plain(100, 80, 0, 255, 0).SaveFile(wxString::FromUTF8(folder + "/Alien 0/page1.png"), wxBITMAP_TYPE_PNG));
+  ASSERT_TRUE(Plain(50, 40, 0, 0, 0).SaveFile(wxString::FromUTF8(folder + "/Alien 0/page2.png"), wxBITMAP_TYPE_PNG));
+
+  CExplorerFrame *frame = Open(folder + "/collection");
+  ASSERT_TRUE(frame);
+  OptionBlock &options = frame->Options();
+  const OptionBlock kept = options;
+  frame->ShowPane(PANE_SCREENSHOT, true);
+  ASSERT_TRUE(frame->GetListPane()->SelectPosition(PositionOfTitle(frame, "Alien 0")));
+  Settle();
+
+  wxScreenshotListCtrl *images = frame->GetImagesPane()->GetList();
+  wxImageNotebook *notebook = frame->GetScreenshotPane();
+  // Split in two: the top strip is the loading screen, the bottom one the game's screen.
+  ASSERT_EQ(images->GetImages().size(), 2u);
+  EXPECT_EQ(images->GetItemCount(), 2);
+  EXPECT_EQ(images->GetThumbnailSize(), wxSize(384, 272));
+  EXPECT_EQ(images->ImageNamesText(), "Alien 0.png\nAlien 0.png");
+  const wxImage loading = notebook->GetView(wxImageNotebook::PAGE_LOADING_SCREEN)->GetImage();
+  const wxImage shown = notebook->GetView(wxImageNotebook::PAGE_SCREENSHOT)->GetImage();
+  EXPECT_EQ(loading.GetSize(), wxSize(384, 272));
+  EXPECT_EQ(Pixel(loading, 10, 10), *wxRED);
+  EXPECT_EQ(Pixel(shown, 10, 10), *wxBLUE);
+  EXPECT_EQ(notebook->GetMaps().size(), 2u);
+  EXPECT_EQ(notebook->GetView(wxImageNotebook::PAGE_MAP)->GetImage().GetSize(), wxSize(100, 80));
+  EXPECT_EQ(notebook->GetPageText(2), "Map");
+  const wxArrayString &lines = frame->GetInfoPane()->GetList()->GetLines();
+  EXPECT_NE(lines.Index("Title\tAlien 0"), wxNOT_FOUND);
+  EXPECT_NE(lines.Index("Protected\tNo"), wxNOT_FOUND);
+  EXPECT_NE(lines.Index("Language\tF,E"), wxNOT_FOUND);  // the letters as stored
+
+  // The zoom commands of the image menu on the screenshot page; they need a picture.
+  wxImageView *view = notebook->GetView(wxImageNotebook::PAGE_SCREENSHOT);
+  const struct {
+    int command, zoom;
+  } zooms[] = {{wxID_ZOOM_IN, 200}, {wxID_ZOOM_IN, 400}, {wxID_ZOOM_OUT, 200}, {wxID_ZOOM_100, 100}};
+  for (const auto &step : zooms) {
+    Command(view, step.command);
+    EXPECT_EQ(view->GetZoom(), step.zoom) << step.command;
+    EXPECT_EQ(view->GetShownSize(), wxSize(384 * step.zoom / 100, 272 * step.zoom / 100));
+  }
+
+  // Thumbnails at half size, then the picture uncut.
+  options.scales[ZOOM_IMAGES] = 50;
+  frame->ApplyAppearance();
+  Settle();
+  EXPECT_EQ(images->GetThumbnailSize(), wxSize(192, 136));
+  options.split = 1;
+  frame->ApplyAppearance();
+  Settle();
+  EXPECT_EQ(notebook->GetView(wxImageNotebook::PAGE_SCREENSHOT)->GetImage().GetSize(), wxSize(384, 544));
+  EXPECT_FALSE(notebook->GetView(wxImageNotebook::PAGE_LOADING_SCREEN)->HasImage());
+
+  // A game without screenshot: the missing-image item, empty pages, and zoom commands disabled.
+  ASSERT_TRUE(frame->GetListPane()->SelectPosition(PositionOfTitle(frame, "Bomb Jack 1")));
+  Settle();
+  EXPECT_EQ(images->GetItemCount(), 1);
+  EXPECT_FALSE(images->HasImage());
+  EXPECT_EQ(images->GetItemText(0), "Bomb Jack 1");
+  EXPECT_FALSE(view->HasImage());
+  wxUpdateUIEvent update(wxID_ZOOM_IN);
+  update.SetEventObject(view);
+  view->ProcessWindowEvent(update);
+  EXPECT_FALSE(update.GetEnabled());
+  EXPECT_TRUE(frame->GetListPane()->ShowProperties());
+  options = kept;
+  frame->ApplyAppearance();
+}
+
+TEST_F(ExplorerFrameTest, ListAndTreeExportWhatTheyShow) {
+  CExplorerFrame *frame = Open();
+  ASSERT_TRUE(frame);
+  ScratchFolder scratch;
+  CGameListPane *list = frame->GetListPane();
+  frame->GetTreePane()->SelectCaption("Arcade");
+  Settle();
+  const unsigned int shown = list->GetCount();
+  ASSERT_GT(shown, 0u);
+  ASSERT_LT(shown, static_cast<unsigned int>(kGames));
+  // No extension: comma-separated text, named .csv, the shown rows in the list's order.
+  ASSERT_TRUE(list->ExportTo(wxString::FromUTF8(scratch.File("list"))));
+  const std::string csv = test_support::ReadWholeFile(scratch.File("list.csv"));
+  EXPECT_EQ(static_cast<unsigned int>(std::count(csv.begin(), csv.end(), '\n')), shown + 1);
+  EXPECT_EQ(csv.substr(0, 6), "Title" + std::string(1, static_cast<char>(LocaleListSeparator())));
+  EXPECT_NE(csv.find("\n" + Cell(frame, 0, GC_TITLE).ToStdString()), std::string::npos);
+  EXPECT_FALSE(list->ExportTo(wxString::FromUTF8(scratch.File("list.pdf"))));
+  EXPECT_FALSE(wxFileExists(wxString::FromUTF8(scratch.File("list.pdf"))));
+
+  ASSERT_TRUE(frame->GetTreePane()->ExportTo(wxString::FromUTF8(scratch.File("tree.xml"))));
+  wxXmlDocument tree;
+  ASSERT_TRUE(tree.Load(wxString::FromUTF8(scratch.File("tree.xml"))));
+  EXPECT_EQ(tree.GetRoot()->GetName(), "tree");
+  const wxXmlNode *first = tree.GetRoot()->GetChildren();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->GetName(), "node");
+  EXPECT_EQ(first->GetAttribute("text"), "All games");
+  const std::string text = test_support::ReadWholeFile(scratch.File("tree.xml"));
+  EXPECT_NE(text.find("\r\n  <node text=\"All games\">\r\n  </node>"), std::string::npos) << text.substr(0, 300);
 }

@@ -215,7 +215,7 @@ TEST_F(XrcTest, NamedControlsAndCommandsArePresent) {
   const std::vector<Expectation> table = {
       {"wxFrame", "loader",
        {"title", "notebook_main", "runpage", "tools", "check_a", "check_b", "edit_a", "edit_b", "browse_a",
-        "browse_b", "info_a", "info_b", "list", "drive_a", "drive_b", "wxID_MORE", "wxID_FORWARD", "wxID_BACKWARD",
+        "browse_b", "info_a", "info_b", "list", "drive_a", "drive_b", "wxID_MORE", "wxID_FORWARD", "back",
         "output", "statusbar"},
        {"wxID_OPEN", "emulator0", "emulator7", "emulator10", "fullscreen", "toolbar", "statusbar",
         "wxID_VIEW_LARGEICONS", "wxID_NEW", "wxID_PROPERTIES", "wxID_CUT", "wxID_COPY", "wxID_PASTE", "wxID_EXIT",

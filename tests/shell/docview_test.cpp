@@ -6,30 +6,13 @@
 #include <wx/xrc/xmlres.h>
 
 #include "code/wx/docview_ex.h"
+#include "gui_test_support.h"
 
 namespace {
 
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
-    wxTheApp->ProcessIdle();
-    wxMilliSleep(10);
-  }
-}
-
-void SendCommand(wxWindow *window, int id) {
-  wxCommandEvent command(wxEVT_MENU, id);
-  command.SetEventObject(window);
-  window->GetEventHandler()->ProcessEvent(command);
-}
-
-bool Checked(wxWindow *window, int id) {
-  wxUpdateUIEvent update(id);
-  update.SetEventObject(window);
-  window->GetEventHandler()->ProcessEvent(update);
-  return update.GetChecked();
-}
+using gui_test::Checked;
+using gui_test::SendCommand;
+using gui_test::Settle;
 
 class PagePrintout : public wxPrintout {
  public:
