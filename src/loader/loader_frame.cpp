@@ -42,9 +42,6 @@ CLoaderFrame::CLoaderFrame() = default;
 
 CLoaderFrame::~CLoaderFrame() = default;
 
-CLoaderFrame::CLoaderFrame() = default;
-CLoaderFrame::~CLoaderFrame() = default;
-
 bool CLoaderFrame::Create(wxDocManager *manager, bool show_tools_page, bool removable_media) {
   m_show_tools_page = show_tools_page;
   m_removable_media = removable_media;
