@@ -9,6 +9,9 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -25,6 +28,9 @@
 #include "src/game_resource.h"
 #include "src/kestrom_archive.h"
 #include "src/list_export.h"
+#include "tools/convert_games.h"
+#include "tools/convert_maps.h"
+#include "tools/tool_sink.h"
 
 namespace {
 
@@ -194,12 +200,81 @@ int RunGenerate(int argc, char **argv) {
   return 0;
 }
 
+// The log of a conversion: the report on standard output, errors on standard error, and a progress line
+// while standard error is a terminal. With `verbose` every logged line goes to standard output.
+class ConsoleSink : public ToolSink {
+ public:
+  explicit ConsoleSink(bool verbose) : m_verbose(verbose), m_terminal(isatty(STDERR_FILENO)) {}
+  ~ConsoleSink() override { EndLine(); }
+  void Log(const wxString &text) override {
+    if (!m_verbose) return;
+    EndLine();
+    fputs(text.utf8_str(), stdout);
+    fflush(stdout);
+  }
+  void Error(const wxString &text) override {
+    EndLine();
+    fprintf(stderr, "kestrom-tool: %s\n", text.utf8_str().data());
+  }
+  void Progress(long done, long total) override {
+    if (!m_terminal) return;
+    fprintf(stderr, "\r%ld/%ld files", done, total);
+    m_open_line = true;
+  }
+  void EndLine() {
+    if (m_open_line) fputs("\n", stderr);
+    m_open_line = false;
+  }
+
+ private:
+  bool m_verbose, m_terminal, m_open_line = false;
+};
+
+int RunConvert(FS_LIB *lib, int argc, char **argv) {
+  ConvertGamesOptions options;
+  std::vector<std::string> paths;
+  bool verbose = false;
+  for (int i = 2; i < argc; i++) {
+    if (!strcmp(argv[i], "--no-extract")) options.extract = false;
+    else if (!strcmp(argv[i], "--no-compress")) options.compress = false;
+    else if (!strcmp(argv[i], "--verbose")) verbose = true;
+    else paths.push_back(argv[i]);
+  }
+  if (paths.size() != 2) return cli::Usage("usage: kestrom-tool collection convert IN OUT [--no-extract] [--no-compress] [--verbose]");
+  if (!host::FolderExists(paths[0])) return cli::Fail("not a folder: " + paths[0]);
+  options.input = wxString::FromUTF8(paths[0]);
+  options.output = wxString::FromUTF8(paths[1]);
+  ConvertGamesReport report;
+  {
+    ConsoleSink sink(verbose);
+    report = ConvertNvgGames(lib, options, sink);
+  }
+  if (!verbose) fputs(FormatConvertReport(report).utf8_str(), stdout);
+  return report.done ? 0 : 1;
+}
+
+int RunMaps(FS_LIB *lib, int argc, char **argv) {
+  bool verbose = argc == 5 && !strcmp(argv[4], "--verbose");
+  if (argc != 4 && !verbose) return cli::Usage("usage: kestrom-tool collection maps IN OUT.zip [--verbose]");
+  if (!host::FolderExists(argv[2])) return cli::Fail(std::string("not a folder: ") + argv[2]);
+  ConvertMapsReport report;
+  {
+    ConsoleSink sink(verbose);
+    report = ConvertNvgMaps(lib, wxString::FromUTF8(argv[2]), wxString::FromUTF8(argv[3]), sink);
+  }
+  printf("%s: %ld of %ld map packages in %s\n", report.done ? "Done" : "Failed", report.converted, report.packages,
+         argv[3]);
+  return report.done ? 0 : 1;
+}
+
 int RunCollection(int argc, char **argv) {
   if (argc < 2 || !strcmp(argv[1], "--help")) {
     printf("Usage: kestrom-tool collection classify PATH\n"
            "       kestrom-tool collection prepare PATH [GAME] OUTDIR\n"
            "       kestrom-tool collection generate OUTDIR [GAMES] [--zip] [--packages N] [--drawing] [--disc FILE]...\n"
            "                                        [--force]\n"
+           "       kestrom-tool collection convert IN OUT [--no-extract] [--no-compress] [--verbose]\n"
+           "       kestrom-tool collection maps IN OUT.zip [--verbose]\n"
            "       kestrom-tool collection export COLLECTION FILE [--format csv|dbf|html|xml] [--stats]\n"
            "       kestrom-tool collection snap COLLECTION [--games FILTER] [--seconds N] [--jobs N] [--force] ...\n\n"
            "classify prints the kind of a path (0 disc image, 1 package of disc images, 2 package of files,\n"
@@ -211,6 +286,10 @@ int RunCollection(int argc, char **argv) {
            "resource archives snap.zip, maps.zip and sna.zip; existing ones are replaced only with --force. With\n"
            "--drawing each GAME.BAS draws a box in red, green or blue; each --disc makes a disc image the package\n"
            "of the next game, started by the disc's own program.\n"
+           "convert turns the folder IN of NVG game packages into the collection OUT (a new or empty folder, or a\n"
+           "*.zip): the files of standard discs are extracted unless --no-extract, kept discs are gzip-compressed\n"
+           "unless --no-compress. It prints the report and the files that are no package; OUT is complete or absent.\n"
+           "maps turns the folder IN of NVG map packages into the maps archive OUT.zip.\n"
            "export writes every game of a collection, all columns of the explorer's list, to FILE as\n"
            "comma-separated text (the locale's list separator), a dBASE table, an HTML table or XML; the\n"
            "format is --format or FILE's extension (none: csv, and .csv is appended). FILE is replaced only\n"
@@ -226,17 +305,19 @@ int RunCollection(int argc, char **argv) {
   if (command == "snap-game") return cli::RunCollectionSnapGame(argc, argv);
   CommandLibrary library(nullptr);
   if (!library.lib()) return cli::Fail("cannot start the file-system library");
+  if (command == "convert") return RunConvert(library.lib(), argc, argv);
+  if (command == "maps") return RunMaps(library.lib(), argc, argv);
   if (command == "export") return RunExport(library.lib(), argc, argv);
   if (command == "classify" && argc == 3) return RunClassify(library.lib(), argv[2]);
   if (command == "prepare" && (argc == 4 || argc == 5))
     return RunPrepare(library.lib(), argv[2], argc == 5 ? argv[3] : "", argv[argc - 1]);
   return cli::Usage("usage: kestrom-tool collection classify PATH | prepare PATH [GAME] OUTDIR | generate OUTDIR ... | "
-                    "export COLLECTION FILE ... | snap COLLECTION ...");
+                    "export COLLECTION FILE ... | convert IN OUT | maps IN OUT | snap COLLECTION ...");
 }
 
 const cli::Registration registration({"collection",
-                                      "classify packages and collections, prepare game media, export the list, make "
-                                      "screenshots",
+                                      "classify packages and collections, prepare game media, convert NVG packages, export the list, "
+                                      "make screenshots",
                                       RunCollection});
 
 }  // namespace

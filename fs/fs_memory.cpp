@@ -155,6 +155,8 @@ FS_FILE *MemoryOpenFile(FS_HANDLE *fs, const wchar_t *path, int mode, const FS_F
   bool writable = (mode & (FS_WRITE | FS_CREATE)) != 0;
   if (writable && entry->external && !(mode & FS_CREATE)) return nullptr;  // wrapped buffers are read-only
   if (mode & FS_CREATE) {
+    // A copy keeps its source's time, so that what is built in memory can be reproduced.
+    if (apply_on_close && apply_on_close->write_time > 0) entry->created = apply_on_close->write_time;
     entry->external = nullptr;
     entry->external_size = 0;
     entry->bytes.clear();

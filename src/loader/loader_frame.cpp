@@ -18,6 +18,7 @@
 #include "src/command_ids.h"
 #include "src/kestrom_module.h"
 #include "src/loader/run_page.h"
+#include "src/loader/tools_page.h"
 #include "src/string_table.h"
 
 namespace {
@@ -64,6 +65,9 @@ bool CLoaderFrame::Create(wxDocManager *manager, bool show_tools_page, bool remo
     m_title->GetParent()->Layout();
     event.Skip();
   });
+  if (KestromModule *module = GetKestromModule(); module && m_notebook->FindWindow("tools"))
+    m_tools_page = std::make_unique<CToolsPage>(m_notebook->FindWindow("tools"), module->FileSystems(), module->Profile(),
+                                                module->Options().Has(STARTUP_DEBUG), !removable_media);
   m_notebook->SetSelection(show_tools_page ? PAGE_TOOLS : PAGE_RUN);
   PushFullScreenHandler(CommandId(kCommandFullScreen));
   InstallAccelerators();
@@ -273,6 +277,7 @@ void CLoaderFrame::SaveSettings() {
 }
 
 void CLoaderFrame::OnClose(wxCloseEvent &event) {
+  if (m_tools_page) m_tools_page->SaveSettings();
   SaveSettings();
   event.Skip();
 }

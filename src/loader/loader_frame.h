@@ -8,6 +8,7 @@
 #include "src/loader/loader_settings.h"
 
 class CRunPage;
+class CToolsPage;
 class wxNotebook;
 class wxStaticText;
 class wxUpdateUIEvent;
@@ -21,6 +22,7 @@ class CLoaderFrame : public wxDocManagerFrame {
 
   bool ShowsToolsPage() const { return m_show_tools_page; }
   CRunPage *RunPage() const { return m_run_page.get(); }
+  CToolsPage *GetToolsPage() const { return m_tools_page.get(); }
   wxNotebook *Notebook() const { return m_notebook; }
   // Chooses an emulator by display position and runs it at once (the emulator menu, tool bar and keys).
   void ChooseAndRun(int position);
@@ -45,4 +47,5 @@ class CLoaderFrame : public wxDocManagerFrame {
 
   bool m_show_tools_page = false;
   bool m_removable_media = false;  // settings come from the profile only and are not saved
+  std::unique_ptr<CToolsPage> m_tools_page;
 };
