@@ -47,7 +47,10 @@ bool arnold_controlled_frame(ArnoldHeadless *headless, ArnoldRunControl *control
 }
 
 void arnold_run_control_go(ArnoldRunControl *control) { Enter(control, ARNOLD_RUN_GO); }
-void arnold_run_control_break(ArnoldRunControl *control) { Enter(control, ARNOLD_RUN_STOPPED); }
+void arnold_run_control_break(ArnoldRunControl *control) {
+  control->run_to = -1;
+  Enter(control, ARNOLD_RUN_STOPPED);
+}
 void arnold_run_control_step(ArnoldRunControl *control) { Enter(control, ARNOLD_RUN_STEP); }
 
 void arnold_run_control_run_to(ArnoldRunControl *control, uint16_t address) {

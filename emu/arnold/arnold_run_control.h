@@ -31,6 +31,7 @@ struct ArnoldRunControl {
 bool arnold_controlled_frame(ArnoldHeadless *headless, ArnoldRunControl *control);
 
 void arnold_run_control_go(ArnoldRunControl *control);
+// Stops the machine and forgets a run-to address not yet reached.
 void arnold_run_control_break(ArnoldRunControl *control);
 void arnold_run_control_step(ArnoldRunControl *control);
 // Runs until PC equals `address` (once; the address is then forgotten).

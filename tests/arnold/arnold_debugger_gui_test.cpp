@@ -3,6 +3,7 @@
 // buttons and the register fields; the memory dump's editing and search; the views' texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <wx/button.h>
@@ -148,6 +149,10 @@ TEST_F(ArnoldDebuggerWindows, RunToAKnownRoutineThenStepThreeInstructions) {
   EXPECT_EQ(lines[1], " 4003 CD1040   CALL #4010");
   EXPECT_EQ(lines[2], " 4006 18FA     JR #4002");
   EXPECT_EQ(disassembly->GetTitle(), "Dissassembly - 4002");
+  debugger->Move(0, 0);
+  disassembly->Move(debugger->GetSize().x + 8, 0);
+  test_support::Spin();
+  test_support::SaveScreenshot("arnold_debugger_stepped");
 
   // Step Over runs the call as one step; Go lets the machine run.
   Click(debugger, CArnoldDebugger::ID_STEP_INTO);
@@ -245,7 +250,7 @@ TEST_F(ArnoldDebuggerWindows, ViewsShowTheChipsAndLookRight) {
   ASSERT_GE(cpc.size(), 18u);
   EXPECT_TRUE(cpc[0].StartsWith("PSG       GA PENS   GA")) << cpc[0];
   EXPECT_NE(cpc[2].Find("0x080: "), wxNOT_FOUND) << cpc[2];
-  EXPECT_TRUE(cpc[2].EndsWith("MRER")) << cpc[2];
+  EXPECT_TRUE(wxString(cpc[2]).Trim().EndsWith("MRER")) << cpc[2];
   EXPECT_TRUE(cpc[17].StartsWith("          B: ")) << cpc[17];
   const std::vector<wxString> plus = lines_of("CPC PLUS Info");
   ASSERT_FALSE(plus.empty());
@@ -264,31 +269,38 @@ TEST_F(ArnoldDebuggerWindows, ViewsShowTheChipsAndLookRight) {
       EXPECT_EQ(picture.GetHeight(), 200);
     }
 
-  // Laid out side by side for a look at them all.
-  debugger->Move(0, 0);
-  int x = debugger->GetSize().x + 4, y = 0;
-  for (CDebuggerView *view : debugger->Views()) {
-    if (x + view->GetSize().x > 1280) {
-      x = 0;
-      y += 420;
+  // Laid out side by side for a look at them all, in two pictures.
+  debugger->Hide();
+  for (size_t first : {size_t(0), size_t(4)}) {
+    int x = 0, y = 0, row_height = 0;
+    for (size_t i = 0; i < debugger->Views().size(); ++i) {
+      CDebuggerView *view = debugger->Views()[i];
+      view->Show(i >= first && i < first + 4);
+      if (!view->IsShown()) continue;
+      if (x + view->GetSize().x > 1280) {
+        x = 0;
+        y += row_height + 8;
+        row_height = 0;
+      }
+      view->Move(x, y);
+      x += view->GetSize().x + 8;
+      row_height = std::max(row_height, view->GetSize().y);
     }
-    view->Move(x, y);
-    x += view->GetSize().x + 4;
+    test_support::Spin();
+    test_support::SaveScreenshot("arnold_debugger_views" + std::to_string(first));
   }
-  test_support::Spin();
-  test_support::SaveScreenshot("arnold_debugger_views");
 }
 
 TEST_F(ArnoldDebuggerWindows, MemoryDumpFileAndTheHooksDialog) {
   test_support::ScratchFolder folder;
   const wxString before = wxGetCwd();
   wxSetWorkingDirectory(folder.Path());
-  arnold_poke(&Machine(), 0x1234, 0x5A);
+  arnold_poke(&Machine(), 0x5234, 0x5A);
   gui_test::SendCommand(debugger, CArnoldDebugger::ID_DUMP_MEMORY);
   wxSetWorkingDirectory(before);
   const std::string dump = test_support::ReadWholeFile(folder.File("memdump2.bin"));
   ASSERT_EQ(dump.size(), 0x10000u);
-  EXPECT_EQ(uint8_t(dump[0x1234]), 0x5A);
+  EXPECT_EQ(uint8_t(dump[0x5234]), 0x5A);
   EXPECT_EQ(uint8_t(dump[0]), arnold_peek(&Machine(), 0)) << "the processor's view: the lower ROM";
 
   // Breakpoints is greyed; Debug Hooks keeps the conditions added through Set Condition.

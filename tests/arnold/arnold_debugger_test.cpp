@@ -103,7 +103,8 @@ TEST(Z80Disassembler, MnemonicsAndLengths) {
 
 // libz80ex's disassembler agrees on the length of every instruction of the main, CB, ED and index tables and
 // on the mnemonic word. It differs by design where an index prefix changes nothing (it shows the pair as one
-// instruction) and for DDCB (it counts five bytes), which are left out.
+// instruction) and for DDCB (it counts five bytes), which are left out, and in the name of the undocumented
+// returns ED 5D, 6D and 7D, which act as RETN and which it calls RETI.
 TEST(Z80Disassembler, AgreesWithLibz80ex) {
   uint8_t bytes[4];
   auto peer = [&bytes](int *length) {
@@ -129,6 +130,7 @@ TEST(Z80Disassembler, AgreesWithLibz80ex) {
       const std::string word = peer(&length);
       EXPECT_EQ(ours.length, length) << ours.text;
       if (ours.text == "ED NOP" || word.ends_with("*") || word.find('_') != std::string::npos) continue;
+      if (prefix == 0xED && (op == 0x5D || op == 0x6D || op == 0x7D)) continue;
       EXPECT_EQ(ours.text.substr(0, ours.text.find(' ')), word) << ours.text;
       ++compared;
     }

@@ -152,6 +152,11 @@ void CArnoldDebugger::Build() {
     m_fields[i] = new wxTextCtrl(box, wxID_ANY, wxString(), wxDefaultPosition, wxSize(field_width, -1));
     m_fields[i]->SetMaxLength(4);
     m_fields[i]->Bind(wxEVT_TEXT, [this, i](wxCommandEvent &) { OnRegisterEdited(Register(i)); });
+    m_fields[i]->Bind(wxEVT_KILL_FOCUS, [this, i](wxFocusEvent &event) {
+      m_fields[i]->DiscardEdits();
+      RedrawRegisters();
+      event.Skip();
+    });
     grid->Add(m_fields[i]);
   }
   registers->Add(grid, wxSizerFlags().Border());
@@ -202,8 +207,7 @@ void CArnoldDebugger::Build() {
   Bind(wxEVT_BUTTON, [this](wxCommandEvent &) { OnRunTo(); }, ID_RUN_TO);
   Bind(wxEVT_UPDATE_UI, [run](wxUpdateUIEvent &event) { event.Enable(run->state == ARNOLD_RUN_STOPPED); },
        ID_STEP_INTO, ID_STEP_OVER);
-  Bind(wxEVT_UPDATE_UI, [run](wxUpdateUIEvent &event) { event.Enable(run->state != ARNOLD_RUN_GO || run->run_to >= 0); },
-       ID_GO, ID_GO);
+  Bind(wxEVT_UPDATE_UI, [run](wxUpdateUIEvent &event) { event.Enable(run->state != ARNOLD_RUN_GO); }, ID_GO, ID_GO);
   Bind(wxEVT_UPDATE_UI, [run](wxUpdateUIEvent &event) { event.Enable(run->state != ARNOLD_RUN_STOPPED); },
        ID_BREAK, ID_BREAK);
 }
@@ -214,8 +218,9 @@ void CArnoldDebugger::RedrawRegisters() {
   const Z80Registers &regs = m_target.headless->machine.cpu.regs;
   for (int i = 0; i < REGISTER_COUNT; ++i) {
     const uint16_t value = ReadRegister(regs, Register(i));
-    // A field the user is typing in keeps its text while it says the same value.
-    if (FieldValue(m_fields[i]->GetValue()) == value) continue;
+    // A field the user is typing in keeps its text; so does one that says the same value.
+    if ((m_fields[i]->HasFocus() && m_fields[i]->IsModified()) || FieldValue(m_fields[i]->GetValue()) == value)
+      continue;
     m_fields[i]->ChangeValue(wxString::Format(i <= IY ? "%04X" : "%02X", value));
   }
   for (int bit = 0; bit < 8; ++bit) m_flags[bit]->SetValue(regs.AF.b.l >> bit & 1);

@@ -61,7 +61,7 @@ int CTextCanvas::VisibleRows() const { return std::max(1, GetClientSize().y / m_
 
 void CTextCanvas::CellAt(const wxPoint &point, int *row, int *column) const {
   *row = point.y / m_char.y;
-  *column = point.x / m_char.x;
+  *column = std::max(0, point.x - kMargin) / m_char.x;
 }
 
 void CTextCanvas::OnPaint(wxPaintEvent &) {
@@ -72,10 +72,10 @@ void CTextCanvas::OnPaint(wxPaintEvent &) {
   if (m_cursor_row >= 0) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
-    dc.DrawRectangle(m_cursor_column * m_char.x, m_cursor_row * m_char.y, m_cursor_width * m_char.x, m_char.y);
+    dc.DrawRectangle(kMargin + m_cursor_column * m_char.x, m_cursor_row * m_char.y, m_cursor_width * m_char.x, m_char.y);
   }
   dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-  for (size_t i = 0; i < m_lines.size(); ++i) dc.DrawText(m_lines[i], 0, int(i) * m_char.y);
+  for (size_t i = 0; i < m_lines.size(); ++i) dc.DrawText(m_lines[i], kMargin, int(i) * m_char.y);
 }
 
 CInfoView::CInfoView(wxWindow *parent, const DebuggerTarget &target, const wxString &title,
@@ -83,7 +83,7 @@ CInfoView::CInfoView(wxWindow *parent, const DebuggerTarget &target, const wxStr
     : CDebuggerView(parent, target, title, wxDefaultSize), m_source(std::move(lines)) {
   m_canvas = new CTextCanvas(this);
   const wxSize cell = m_canvas->CharSize();
-  SetClientSize(wxSize(characters.x * cell.x, characters.y * cell.y));
+  SetClientSize(wxSize(characters.x * cell.x + 2 * CTextCanvas::kMargin, characters.y * cell.y));
   Redraw();
 }
 
@@ -121,7 +121,7 @@ CInfoView *CreatePlusInfoView(wxWindow *parent, const DebuggerTarget &target) {
     }
     return out;
   };
-  return new CInfoView(parent, target, _("CPC PLUS Info"), wxSize(50, 26), lines);
+  return new CInfoView(parent, target, _("CPC PLUS Info"), wxSize(72, 26), lines);
 }
 
 CInfoView *CreateCrtcInfoView(wxWindow *parent, const DebuggerTarget &target) {

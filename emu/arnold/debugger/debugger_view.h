@@ -33,6 +33,7 @@ class CDebuggerView : public wxFrame {
 // Lines of monospaced text with an optional highlighted cell (the cursor) and a marked line.
 class CTextCanvas : public wxPanel {
  public:
+  static constexpr int kMargin = 4;   // pixels left of the text
   explicit CTextCanvas(wxWindow *parent);
   void SetLines(std::vector<wxString> lines);
   const std::vector<wxString> &Lines() const { return m_lines; }

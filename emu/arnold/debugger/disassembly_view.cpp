@@ -30,7 +30,7 @@ CDisassemblyView::CDisassemblyView(wxWindow *parent, const DebuggerTarget &targe
 
   m_canvas = new CTextCanvas(this);
   const wxSize cell = m_canvas->CharSize();
-  SetClientSize(wxSize(36 * cell.x, 24 * cell.y));
+  SetClientSize(wxSize(36 * cell.x + 2 * CTextCanvas::kMargin, 24 * cell.y));
   m_canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent &event) { Key(event.GetKeyCode()); });
   m_canvas->Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
     Redraw();

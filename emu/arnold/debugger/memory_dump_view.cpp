@@ -39,7 +39,7 @@ CMemoryDumpView::CMemoryDumpView(wxWindow *parent, const DebuggerTarget &target)
 
   m_canvas = new CTextCanvas(this);
   const wxSize cell = m_canvas->CharSize();
-  SetClientSize(wxSize((kHexStart + 16 * 3 + 1 + 16 + 1) * cell.x, 16 * cell.y));
+  SetClientSize(wxSize((kHexStart + 16 * 3 + 1 + 16 + 1) * cell.x + 2 * CTextCanvas::kMargin, 16 * cell.y));
   m_canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent &event) {
     // The moving keys are handled here, the others go on to the character event.
     switch (event.GetKeyCode()) {
