@@ -269,14 +269,16 @@ TEST_F(ArnoldDebuggerWindows, ViewsShowTheChipsAndLookRight) {
       EXPECT_EQ(picture.GetHeight(), 200);
     }
 
-  // Laid out side by side for a look at them all, in two pictures.
-  debugger->Hide();
+  // Laid out side by side for a look at them all, in two pictures; the others wait off the screen.
+  debugger->Move(2000, 0);
   for (size_t first : {size_t(0), size_t(4)}) {
     int x = 0, y = 0, row_height = 0;
     for (size_t i = 0; i < debugger->Views().size(); ++i) {
       CDebuggerView *view = debugger->Views()[i];
-      view->Show(i >= first && i < first + 4);
-      if (!view->IsShown()) continue;
+      if (i < first || i >= first + 4) {
+        view->Move(2000, 0);
+        continue;
+      }
       if (x + view->GetSize().x > 1280) {
         x = 0;
         y += row_height + 8;
@@ -286,7 +288,7 @@ TEST_F(ArnoldDebuggerWindows, ViewsShowTheChipsAndLookRight) {
       x += view->GetSize().x + 8;
       row_height = std::max(row_height, view->GetSize().y);
     }
-    test_support::Spin();
+    gui_test::Settle();
     test_support::SaveScreenshot("arnold_debugger_views" + std::to_string(first));
   }
 }
@@ -314,7 +316,18 @@ TEST_F(ArnoldDebuggerWindows, MemoryDumpFileAndTheHooksDialog) {
   CConditionsDialog shown(&dialog, "Memory Read Conditions", &hooks.conditions[0]);
   ASSERT_EQ(shown.List()->GetCount(), 1u);
   EXPECT_EQ(shown.List()->GetString(0), "Addr: Equal to Value1 (4000); Data: Any");
-  test_support::SaveScreenshot("arnold_debugger_hooks");
+  if (getenv("KESTROM_TEST_SCREENSHOTS")) {
+    debugger->Move(2000, 0);
+    CSetConditionDialog condition(&dialog);
+    CEquationDialog equation(debugger, "Run to address:", "4010");
+    dialog.Move(0, 0);
+    shown.Move(dialog.GetSize().x + 8, 0);
+    condition.Move(0, dialog.GetSize().y + 8);
+    equation.Move(condition.GetSize().x + 8, dialog.GetSize().y + 8);
+    for (wxDialog *window : std::initializer_list<wxDialog *>{&dialog, &shown, &condition, &equation}) window->Show();
+    gui_test::Settle();
+    test_support::SaveScreenshot("arnold_debugger_dialogs");
+  }
 }
 
 }  // namespace
