@@ -165,7 +165,7 @@ TEST(DebuggerText, EquationsAndSearchData) {
 
 // A 6128 with a small program at &4000, interrupts off:
 //   4000 LD A,1 / 4002 INC A / 4003 CALL 4010 / 4006 JR 4002 ... 4010 INC B / 4011 RET
-class RunControl : public testing::Test {
+class ArnoldRunControlTest : public testing::Test {
  protected:
   void SetUp() override {
     ArnoldConfig config;
@@ -174,8 +174,8 @@ class RunControl : public testing::Test {
     initialised = true;
     Load(&headless->machine);
     control.user = this;
-    control.stopped = [](void *user) { ++static_cast<RunControl *>(user)->stops; };
-    control.resumed = [](void *user) { ++static_cast<RunControl *>(user)->resumes; };
+    control.stopped = [](void *user) { ++static_cast<ArnoldRunControlTest *>(user)->stops; };
+    control.resumed = [](void *user) { ++static_cast<ArnoldRunControlTest *>(user)->resumes; };
   }
   void TearDown() override {
     if (initialised) arnold_shutdown(&headless->machine);
@@ -197,7 +197,7 @@ class RunControl : public testing::Test {
   int stops = 0, resumes = 0;
 };
 
-TEST_F(RunControl, StepRunsOneInstructionAndStops) {
+TEST_F(ArnoldRunControlTest, StepRunsOneInstructionAndStops) {
   arnold_run_control_break(&control);
   EXPECT_EQ(stops, 1);
   EXPECT_FALSE(arnold_controlled_frame(headless.get(), &control));
@@ -215,7 +215,7 @@ TEST_F(RunControl, StepRunsOneInstructionAndStops) {
   EXPECT_EQ(Regs().breakpoint, -1);
 }
 
-TEST_F(RunControl, RunToStopsOnceAndForgetsTheAddress) {
+TEST_F(ArnoldRunControlTest, RunToStopsOnceAndForgetsTheAddress) {
   arnold_run_control_run_to(&control, 0x4010);
   EXPECT_FALSE(arnold_controlled_frame(headless.get(), &control));
   EXPECT_EQ(control.state, ARNOLD_RUN_STOPPED);
@@ -230,7 +230,7 @@ TEST_F(RunControl, RunToStopsOnceAndForgetsTheAddress) {
   EXPECT_GT(Regs().BC.b.h, 1);
 }
 
-TEST_F(RunControl, RunToTheCurrentPcStopsWhenItComesBack) {
+TEST_F(ArnoldRunControlTest, RunToTheCurrentPcStopsWhenItComesBack) {
   Regs().PC.w = 0x4002;
   Regs().AF.b.h = 1;
   Regs().BC.b.h = 0;
@@ -244,7 +244,7 @@ TEST_F(RunControl, RunToTheCurrentPcStopsWhenItComesBack) {
   EXPECT_EQ(control.state, ARNOLD_RUN_STOPPED);
 }
 
-TEST_F(RunControl, StepOverRunsTheCallAndStepsTheRest) {
+TEST_F(ArnoldRunControlTest, StepOverRunsTheCallAndStepsTheRest) {
   Regs().PC.w = 0x4003;
   arnold_run_control_break(&control);
   arnold_run_control_step_over(&control, &headless->machine);
@@ -259,7 +259,7 @@ TEST_F(RunControl, StepOverRunsTheCallAndStepsTheRest) {
 }
 
 // A stop in the middle of a frame and Go finish that frame as if it had run unbroken.
-TEST_F(RunControl, GoAfterAStopFinishesTheSameFrame) {
+TEST_F(ArnoldRunControlTest, GoAfterAStopFinishesTheSameFrame) {
   auto twin = std::make_unique<ArnoldHeadless>();
   ArnoldConfig config;
   config.type = ARNOLD_CPC6128;
@@ -285,7 +285,7 @@ TEST_F(RunControl, GoAfterAStopFinishesTheSameFrame) {
   arnold_shutdown(&twin->machine);
 }
 
-TEST_F(RunControl, SearchFindsBytesAsTheProcessorSeesThem) {
+TEST_F(ArnoldRunControlTest, SearchFindsBytesAsTheProcessorSeesThem) {
   EXPECT_EQ(debugger_search(&headless->machine, 0x0000, {0xCD, 0x10, 0x40}), 0x4003);
   EXPECT_EQ(debugger_search(&headless->machine, 0x4004, {0xCD, 0x10, 0x40}), -1);
   EXPECT_EQ(debugger_search(&headless->machine, 0xFFFF, {0x00, 0x00}), -1) << "does not run past the end";
