@@ -123,6 +123,11 @@ TEST_F(ArnoldDebuggerWindows, RunToAKnownRoutineThenStepThreeInstructions) {
   EXPECT_EQ(regs.SP.w, 0xBF00);
   EXPECT_EQ(debugger->CurrentInstruction(), "4000  LD A,#01");
 
+  testing::internal::CaptureStderr();
+  AnswerEquation("40zz", [&] { Click(debugger, CArnoldDebugger::ID_RUN_TO); });
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("\"40zz\" is not an address."), std::string::npos) << said;
+  EXPECT_EQ(host->control.state, ARNOLD_RUN_STOPPED);
   AnswerEquation("4010", [&] { Click(debugger, CArnoldDebugger::ID_RUN_TO); });
   ASSERT_TRUE(SpinUntil([&] { return host->control.state == ARNOLD_RUN_STOPPED; }));
   debugger->RedrawAll();

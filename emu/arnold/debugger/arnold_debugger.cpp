@@ -261,8 +261,7 @@ void CArnoldDebugger::OnRunTo() {
   if (!AskEquation(this, _("Run to address:"), &text)) return;
   const auto address = debugger_parse_equation(text.ToStdString(), m_target.headless->machine.cpu.regs);
   if (!address) {
-    ShowMessageBox(wxString::Format(_("\"%s\" is not an address."), text), _("Arnold Debugger Error"),
-                   wxOK | wxICON_WARNING, this);
+    ShowNotAnAddress(this, text);
     return;
   }
   arnold_run_control_run_to(m_target.control, *address);

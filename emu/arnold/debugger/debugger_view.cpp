@@ -9,6 +9,7 @@
 
 #include "emu/arnold/debugger/debugger_dialogs.h"
 #include "emu/arnold/debugger/debugger_text.h"
+#include "platform/wx/message_box.h"
 
 namespace {
 
@@ -33,8 +34,17 @@ bool CDebuggerView::AskAddress(const wxString &prompt, uint16_t *address) {
   wxString text;
   if (!AskEquation(this, prompt, &text)) return false;
   const auto value = debugger_parse_equation(text.ToStdString(), Machine().cpu.regs);
-  if (value) *address = *value;
-  return value.has_value();
+  if (!value) {
+    ShowNotAnAddress(this, text);
+    return false;
+  }
+  *address = *value;
+  return true;
+}
+
+void ShowNotAnAddress(wxWindow *parent, const wxString &text) {
+  ShowMessageBox(wxString::Format(_("\"%s\" is not an address."), text), _("Arnold Debugger Error"),
+                 wxOK | wxICON_WARNING, parent);
 }
 
 CTextCanvas::CTextCanvas(wxWindow *parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS) {

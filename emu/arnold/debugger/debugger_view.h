@@ -30,6 +30,9 @@ class CDebuggerView : public wxFrame {
   DebuggerTarget m_target;
 };
 
+// Says that what the user typed for an address is not one.
+void ShowNotAnAddress(wxWindow *parent, const wxString &text);
+
 // Lines of monospaced text with an optional highlighted cell (the cursor) and a marked line.
 class CTextCanvas : public wxPanel {
  public:
