@@ -12,6 +12,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/translation.h>
 
 #include "emu/arnold/debugger/arnold_debugger.h"
 #include "emu/arnold/debugger/disassembly_view.h"
@@ -333,6 +334,31 @@ TEST_F(ArnoldDebuggerWindows, MemoryDumpFileAndTheHooksDialog) {
     gui_test::Settle();
     test_support::SaveScreenshot("arnold_debugger_dialogs");
   }
+}
+
+
+TEST_F(ArnoldDebuggerWindows, SpeaksFrench) {
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(std::string(KESTROM_BINARY_DIR) + "/src/locale");
+  auto *translations = new wxTranslations;
+  translations->SetLanguage("fr");
+  ASSERT_TRUE(translations->AddCatalog("kestrom"));
+  wxTranslations::Set(translations);
+  auto *french = new CArnoldDebugger(host, &host->headless, &host->control);
+  french->Show();
+  EXPECT_EQ(french->GetTitle(), wxString::FromUTF8("Débogueur"));
+  auto *button = dynamic_cast<wxButton *>(french->FindWindow(CArnoldDebugger::ID_RUN_TO));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetLabel(), wxString::FromUTF8("Exécuter jusqu'à.."));
+  EXPECT_GE(button->GetSize().x, button->GetTextExtent(button->GetLabel()).x);
+  CDebuggerView *dump = french->OpenView(CArnoldDebugger::ID_VIEW_MEMORY);
+  EXPECT_EQ(dump->GetTitle(), wxString::FromUTF8("Vue de la mémoire"));
+  debugger->Move(2000, 0);
+  french->Move(0, 0);
+  dump->Move(french->GetSize().x + 8, 0);
+  gui_test::Settle();
+  test_support::SaveScreenshot("arnold_debugger_fr");
+  french->Destroy();
+  wxTranslations::Set(nullptr);
 }
 
 }  // namespace
