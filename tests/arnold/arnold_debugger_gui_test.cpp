@@ -268,11 +268,22 @@ TEST_F(ArnoldDebuggerWindows, ViewsShowTheChipsAndLookRight) {
       graphics->ChangeWidth(-1);
       graphics->SetMode(2);
       EXPECT_EQ(graphics->TitleLine(), "Addr: c000 Width: 79");
-      // Screen memory drawn in mode 1 is the screen: the first byte's pixels are the border-free pen 0 or
-      // the text's pen 1 in the machine's colours.
-      const wxImage picture = DebuggerMemoryPicture(&Machine(), 0xC000, 80, 1);
+      // A mode 1 byte with only bit 7 set: its first pixel (two picture pixels) in pen 1, the rest in pen 0;
+      // the next line starts `width` bytes on.
+      arnold_poke(&Machine(), 0x4000, 0x80);
+      arnold_poke(&Machine(), 0x4002, 0x08);
+      const wxImage picture = DebuggerMemoryPicture(&Machine(), 0x4000, 2, 1);
       EXPECT_EQ(picture.GetWidth(), 640);
       EXPECT_EQ(picture.GetHeight(), 200);
+      auto pen_colour = [&](int pen) { return Machine().cpc_colours[pen]; };
+      auto pixel = [&](int x, int y) {
+        return uint32_t(picture.GetRed(x, y)) << 16 | uint32_t(picture.GetGreen(x, y)) << 8 | picture.GetBlue(x, y);
+      };
+      ASSERT_NE(pen_colour(0), pen_colour(2));
+      EXPECT_EQ(pixel(0, 0), pen_colour(1));
+      EXPECT_EQ(pixel(1, 0), pen_colour(1));
+      EXPECT_EQ(pixel(2, 0), pen_colour(0));
+      EXPECT_EQ(pixel(0, 1), pen_colour(2)) << "bit 3 is the first pixel's high bit";
     }
 
   // Laid out side by side for a look at them all, in two pictures; the others wait off the screen.
