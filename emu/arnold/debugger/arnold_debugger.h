@@ -10,7 +10,6 @@
 #include "emu/arnold/debugger/debugger_dialogs.h"
 #include "emu/arnold/debugger/debugger_view.h"
 
-class wxButton;
 class wxCheckBox;
 class wxStaticText;
 class wxTextCtrl;

@@ -18,7 +18,7 @@ CpcInfoColumns debugger_cpc_info(const ArnoldHeadless *headless);
 std::vector<std::string> debugger_plus_info(const ArnoldMachine *machine);
 // The "CRTC Info" window: R0-R17, then the counters and sync widths.
 std::vector<std::string> debugger_crtc_info(const ArnoldCrtc *crtc);
-// One DMA instruction word: "LOAD 7,3F", "PAUSE 010", "REPEAT 003", "LOOP:INT", "STOP", "NOP"...
+// One DMA instruction word: "LOAD 7,3f", "PAUSE 010", "REPEAT 003", "LOOP:INT", "STOP", "NOP"...
 std::string debugger_dma_instruction(uint16_t word);
 
 // An address or value as typed: hexadecimal numbers (bare, or with a "&", "#", "$" or "0x" prefix or an "h"
