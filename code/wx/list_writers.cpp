@@ -143,9 +143,10 @@ bool WriteListXml(const wxListProvider &list, XmlWriter &writer, const wxString 
     names[column].assign(utf8.data(), utf8.length());
   }
   writer.StartDocument(XmlWriter::ElementName(list.GetTitle(), root));
+  const wxString record(wxS("record"));
   wxString cell;
   for (unsigned int row = 0; row < rows && writer.IsOk(); row++) {
-    writer.OpenElement("record");
+    writer.OpenElement(record);
     for (unsigned int column = 0; column < columns; column++) {
       if (!list.GetCellText(row, column, &cell)) cell.clear();
       writer.EncodedElementWithText(names[column], cell);

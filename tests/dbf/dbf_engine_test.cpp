@@ -306,7 +306,9 @@ TEST(DbfEngine, AddedRecordsReachTheFileWithWhatWasWritten) {
   auto add = [&](const char *text, bool write) {
     ASSERT_TRUE(dbf_addrecord(table));
     ASSERT_TRUE(dbf_putfield(table, name, text));
-    if (write) ASSERT_TRUE(dbf_putrecord(table, dbf_getrecordcount(table) - 1));
+    if (write) {
+      ASSERT_TRUE(dbf_putrecord(table, dbf_getrecordcount(table) - 1));
+    }
   };
   add("A", true);
   add("B", false);  // left for the next record: blank in the file
