@@ -13,6 +13,7 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 
 #include "loader_harness.h"
 #include "src/collection_generator.h"
@@ -84,6 +85,20 @@ TEST_F(OptionsDialog, PagesFollowTheDriverOrderWithTheirRomPages) {
   ASSERT_NE(dialog.EmulatorPage(INDEX_WINAPE), nullptr);
   EXPECT_EQ(dialog.EmulatorPage(INDEX_WINAPE)->RomPage()->TitleText(), "WinAPE - Roms");
   EXPECT_FALSE(dialog.Book()->IsModified());
+  // Every label of the tree fits its width, in whichever language, once all of its nodes are open.
+  wxTreeCtrl *tree = dialog.Book()->GetTreeCtrl();
+  for (size_t page = 0; page < dialog.Book()->GetPageCount(); ++page) dialog.Book()->ExpandNode(page, true);
+  Settle();
+  std::function<void(wxTreeItemId)> fits = [&](wxTreeItemId item) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie)) {
+      wxRect label;
+      ASSERT_TRUE(tree->GetBoundingRect(child, label, true));
+      EXPECT_LE(label.GetRight(), tree->GetClientSize().x) << tree->GetItemText(child).utf8_string();
+      fits(child);
+    }
+  };
+  fits(tree->GetRootItem());
   // On request, a picture of every page for looking at by hand.
   if (getenv("KESTROM_TEST_SCREENSHOTS")) {
     // Without a window manager the dialog stays below the frame it belongs to: the frame steps aside.
