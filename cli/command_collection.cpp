@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <array>
 #include <chrono>
 #include <string>
@@ -142,14 +143,18 @@ int RunExport(FS_LIB *lib, int argc, char **argv) {
   ExportOptions options;
   options.title = wxFileName(location).GetName();
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t processor_start = std::clock();
   const bool written = ExportModel(model, path, format, options);
+  const double processor_milliseconds = 1000.0 * double(std::clock() - processor_start) / CLOCKS_PER_SEC;
   const double milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   resources.CloseArchives();
   EmuRegistryFree(&drivers);
   if (!written) return cli::Fail("cannot write " + std::string(path.utf8_str().data()));
   printf("exported %u games to %s\n", model.GetRowCount(), path.utf8_str().data());
-  if (stats) printf("export time: %.0f ms (target 2000 ms for 100,000 games, ratio %.2f)\n", milliseconds, milliseconds / 2000);
+  if (stats)
+    printf("export time: %.0f ms processor, %.0f ms wall (target 2000 ms for 100,000 games, ratio %.2f)\n",
+           processor_milliseconds, milliseconds, processor_milliseconds / 2000);
   return 0;
 }
 
@@ -293,7 +298,7 @@ int RunCollection(int argc, char **argv) {
            "export writes every game of a collection, all columns of the explorer's list, to FILE as\n"
            "comma-separated text (the locale's list separator), a dBASE table, an HTML table or XML; the\n"
            "format is --format or FILE's extension (none: csv, and .csv is appended). FILE is replaced only\n"
-           "when the export is complete. --stats prints the time of writing the file.\n"
+           "when the export is complete. --stats prints the processor and wall time of writing the file.\n"
            "snap makes screenshots for the games that have none with the built-in engine (collection snap --help).\n"
            "Exit status: 0 success, 1 failure, 2 a command line that cannot be used.\n");
     return argc < 2 ? 2 : 0;

@@ -11,6 +11,9 @@ struct dbf_data {
   void *stream;                       // the table
   void *memo;                         // the memo file, or null
   int64_t stream_position;            // where the table stream stands after the last record read, -1 unknown
+  int64_t write_position;             // where it stands after the last record written, -1 unknown
+  bool append_pending;                // the record added last is counted but not written yet (its blank is
+                                      // written when another record is reached first)
 
   // Table
   char tablename[DBF_DISPLAY_NAME_MAX + 1];

@@ -230,6 +230,7 @@ DBF_HANDLE dbf_attach(void *stream, const DBF_IO *io, bool readonly, bool ansi, 
   handle->io = *io;
   handle->stream = stream;
   handle->stream_position = -1;
+  handle->write_position = -1;
   handle->position = -1;
   handle->version = header[0];
   handle->recordcount = get32(header + 4);
@@ -349,6 +350,7 @@ DBF_HANDLE dbf_create(void *stream, const DBF_CREATE_OPTIONS *options, bool memo
   handle->io = io;
   handle->stream = stream;
   handle->stream_position = -1;
+  handle->write_position = -1;
   handle->position = -1;
   handle->version = memo ? 0x83 : 0x03;
   handle->fieldcount = options->fieldcount;
@@ -409,13 +411,17 @@ static void write_header(DBF_HANDLE handle) {
     version = handle->version;
   unsigned char header[DBF_SHORT_HEADER];
   fill_header(header, version, handle->recordcount, handle->headerlength, handle->recordlength);
+  handle->stream_position = handle->write_position = -1;
   if (dbf_io_seek(handle->io, handle->stream, 0, DBF_IO_SEEK_SET))
     dbf_io_write(handle->io, handle->stream, header, sizeof header);
   dbf_io_seek(handle->io, handle->stream, 0, DBF_IO_SEEK_END);
 }
 
+static bool write_pending_append(DBF_HANDLE handle);
+
 static void *release(DBF_HANDLE *handle_ref) {
   DBF_HANDLE handle = *handle_ref;
+  write_pending_append(handle);
   if (handle->modified && !handle->readonly)
     write_header(handle);
   if (handle->memo)
@@ -491,8 +497,11 @@ bool dbf_setposition(DBF_HANDLE handle, size_t index) {
     dbf_succeed(handle);
     return true;
   }
+  if (!write_pending_append(handle))
+    return dbf_fail(handle, DBASE_INVALID_RECORD, "Error while adding new record");
   // Sequential reading needs no seek: the stream already stands at the next record.
   const int64_t offset = record_offset(handle, index);
+  handle->write_position = -1;  // reading and writing a stream take a seek between them
   if (offset != handle->stream_position && !dbf_io_seek(handle->io, handle->stream, offset, DBF_IO_SEEK_SET)) {
     handle->stream_position = -1;
     return dbf_fail(handle, DBASE_INVALID_RECORD, "Invalid record");
@@ -510,10 +519,40 @@ bool dbf_setposition(DBF_HANDLE handle, size_t index) {
   return true;
 }
 
-static bool write_record(DBF_HANDLE handle, size_t index) {
+// Writes `data` as record `index`. Records written one after the other need no seek between them (a seek
+// empties the stream's buffer, which made writing a new table one system call per record).
+static bool write_record_bytes(DBF_HANDLE handle, size_t index, const char *data) {
+  const int64_t offset = record_offset(handle, index);
   handle->stream_position = -1;
-  return dbf_io_seek(handle->io, handle->stream, record_offset(handle, index), DBF_IO_SEEK_SET) &&
-         dbf_io_write(handle->io, handle->stream, handle->record, handle->recordlength) == handle->recordlength;
+  if (offset != handle->write_position && !dbf_io_seek(handle->io, handle->stream, offset, DBF_IO_SEEK_SET)) {
+    handle->write_position = -1;
+    return false;
+  }
+  const bool written = dbf_io_write(handle->io, handle->stream, data, handle->recordlength) == handle->recordlength;
+  handle->write_position = written ? offset + handle->recordlength : -1;
+  return written;
+}
+
+static bool write_record(DBF_HANDLE handle, size_t index) {
+  if (handle->append_pending && handle->position >= 0 && static_cast<size_t>(handle->position) == index)
+    handle->append_pending = false;  // written now, with its contents instead of its blank
+  else if (!write_pending_append(handle))
+    return false;
+  return write_record_bytes(handle, index, handle->record);
+}
+
+// A record added and left before it was written: the file gets its blank, as if it had been written at once.
+static bool write_pending_append(DBF_HANDLE handle) {
+  if (!handle->append_pending)
+    return true;
+  handle->append_pending = false;
+  char *blank = static_cast<char *>(malloc(handle->recordlength));
+  if (!blank)
+    return false;
+  memset(blank, ' ', handle->recordlength);
+  const bool written = write_record_bytes(handle, static_cast<size_t>(handle->position), blank);
+  free(blank);
+  return written;
 }
 
 bool dbf_putrecord(DBF_HANDLE handle, size_t index) {
@@ -534,11 +573,13 @@ bool dbf_addrecord(DBF_HANDLE handle) {
     return false;
   if (handle->readonly || handle->recordcount == UINT32_MAX)
     return dbf_fail(handle, DBASE_INVALID_RECORD, "Error while adding new record");
-  memset(handle->record, ' ', handle->recordlength);
-  if (!write_record(handle, handle->recordcount))
+  if (!write_pending_append(handle))
     return dbf_fail(handle, DBASE_INVALID_RECORD, "Error while adding new record");
+  memset(handle->record, ' ', handle->recordlength);
+  // The blank record reaches the file with the record's first write, or when another record is reached.
   handle->position = static_cast<long>(handle->recordcount);
   handle->recordcount++;
+  handle->append_pending = true;
   handle->modified = true;
   dbf_succeed(handle);
   return true;

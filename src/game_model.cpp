@@ -1,5 +1,7 @@
 #include "src/game_model.h"
 
+#include <charconv>
+
 #include <wx/intl.h>
 
 #include "src/game_record.h"
@@ -18,6 +20,16 @@ const char *const column_fields[GC_COUNT] = {
 bool IsLogicalColumn(unsigned int column) {
   return column == GC_TITLESCREEN || column == GC_CHEAT || column == GC_PROTECTED || column == GC_KESTROM ||
          column == GC_SYSDISK;
+}
+
+// The number as "%ld" writes it, without the formatting machinery (a cell of every row).
+void AssignNumber(wxString *text, long number) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  wchar_t wide[sizeof digits];
+  const size_t length = static_cast<size_t>(end.ptr - digits);
+  for (size_t i = 0; i < length; i++) wide[i] = static_cast<wchar_t>(digits[i]);
+  text->assign(wide, length);  // a narrow text would go through the locale's conversion
 }
 
 wxString LongDateFormat() {
@@ -98,9 +110,13 @@ wxString wxGameModel::GetFieldText(unsigned int row, unsigned int column) const 
 
 wxString wxGameModel::FieldText(unsigned int record, unsigned int column) const {
   wxString text;
-  if (column < GC_COUNT && m_fields[column] >= 0)
-    DBFModel::GetTextByRow(&text, record, static_cast<unsigned int>(m_fields[column]));
+  ReadFieldText(record, column, &text);
   return text;
+}
+
+void wxGameModel::ReadFieldText(unsigned int record, unsigned int column, wxString *text) const {
+  if (column < GC_COUNT && m_fields[column] >= 0)
+    DBFModel::GetTextByRow(text, record, static_cast<unsigned int>(m_fields[column]));
 }
 
 bool wxGameModel::FieldNumber(unsigned int record, unsigned int column, long *value) const {
@@ -157,7 +173,7 @@ bool wxGameModel::GetTextByRecord(wxString *text, unsigned int record, unsigned 
   switch (column) {
     case GC_YEAR:
       if (FieldNumber(record, column, &number) && number >= 1900)
-        *text = wxString::Format("%ld", number);
+        AssignNumber(text, number);
       return true;
     case GC_LANGUAGE:
       *text = ExpandLanguageLetters(FieldText(record, column));
@@ -169,7 +185,7 @@ bool wxGameModel::GetTextByRecord(wxString *text, unsigned int record, unsigned 
     case GC_DISKS:
     case GC_FILES:
       if (FieldNumber(record, column, &number) && number >= 1)
-        *text = wxString::Format("%ld", number);
+        AssignNumber(text, number);
       return true;
     case GC_CREATED:
       if (FieldNumber(record, column, &number)) {
@@ -209,7 +225,7 @@ bool wxGameModel::GetTextByRecord(wxString *text, unsigned int record, unsigned 
     *text = YesNo(yes);
     return true;
   }
-  *text = FieldText(record, column);
+  ReadFieldText(record, column, text);  // into the caller's string, which a list writer reuses
   return true;
 }
 

@@ -58,6 +58,8 @@ class wxGameModel : public wxDBFModelEx {
 
  private:
   wxString FieldText(unsigned int record, unsigned int column) const;
+  // The same into *text, left as it is when the field cannot be read.
+  void ReadFieldText(unsigned int record, unsigned int column, wxString *text) const;
   bool FieldNumber(unsigned int record, unsigned int column, long *value) const;
   wxString UploadDateText(unsigned int record) const;
 

@@ -118,14 +118,15 @@ const Language *FindLetter(wxUniChar letter) {
 
 wxString ExpandLanguageLetters(const wxString &letters) {
   wxString shown;
-  wxStringTokenizer items(letters, ",", wxTOKEN_RET_EMPTY_ALL);
+  // Wide delimiters: a narrow one would pass through the locale's conversion on every call (a cell of every row).
+  wxStringTokenizer items(letters, wxS(","), wxTOKEN_RET_EMPTY_ALL);
   bool first = true;
   while (items.HasMoreTokens()) {
     const wxString item = items.GetNextToken();
     const Language *language = item.length() == 1 ? FindLetter(item[0]) : nullptr;
     if (!first)
-      shown += ",";
-    shown += language ? wxString(language->name) : item;
+      shown += wxS(',');
+    shown += language ? wxString::FromAscii(language->name) : item;
     first = false;
   }
   return shown;

@@ -43,7 +43,7 @@ void ListTree(FS_HANDLE *fs, const wxString &folder, const wxString &prefix, int
     if (entry.attributes & FS_ATTR_UNSAFE_NAME) return true;
     const wxString name(entry.name);
     const bool is_folder = (entry.attributes & FS_ATTR_FOLDER) != 0;
-    const wxString path = prefix.empty() ? name : prefix + "\\" + name;
+    const wxString path = prefix.empty() ? name : prefix + wxS('\\') + name;
     listing->Add(path, is_folder);
     if (is_folder && depth > 0) ListTree(fs, JoinArchivePath(folder, name), path, depth - 1, listing);
     return true;

@@ -28,7 +28,14 @@ void HtmlTable::WriteRow(HtmlTextWriter &writer, const std::vector<HtmlCell> &ce
     if (first && column < m_widths.size())
       attributes = HtmlTextWriter::Attribute("width", wxString::Format("%d%%", m_widths[column]));
     if (!cell.attributes.empty()) attributes += wxS(" ") + cell.attributes;
-    writer.MarkupElement(kCell, cell.markup ? cell.text : EscapeMarkup(cell.text), attributes);
+    if (!attributes.empty() || cell.markup) {
+      writer.MarkupElement(kCell, cell.markup ? cell.text : EscapeMarkup(cell.text), attributes);
+      continue;
+    }
+    // The common cell, written as MarkupElement would write it without the copies.
+    writer.Write(std::string_view("<td>"));
+    writer.WriteEscaped(cell.text);
+    writer.WriteLine(std::string_view("</td>"));
   }
   writer.CloseTag(kRow);
 }

@@ -25,6 +25,28 @@ void TextWriter::Write(const wxString &text) {
   Write(std::string_view(utf8.data(), utf8.length()));
 }
 
+bool AppendUtf8(std::string *out, wxUniChar::value_type code) {
+  if (code < 0x80) {
+    out->push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    if (code >= 0xD800 && code <= 0xDFFF) return false;
+    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code <= 0x10FFFF) {
+    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void TextWriter::EndLine() {
   const char *end = GetLineEnd();
   Put(end, std::char_traits<char>::length(end));
@@ -70,7 +92,39 @@ bool NeedsEscape(wxUniChar::value_type code, bool attribute, bool xml) {
   return xml && ((code < 0x20) || code == 0xFFFE || code == 0xFFFF || (code >= 0xD800 && code <= 0xDFFF));
 }
 
+// The escaped form of one character as EscapeMarkup gives it: an entity, U+FFFD, or null for the character itself.
+const char *MarkupEntity(wxUniChar::value_type code, bool attribute, bool xml) {
+  switch (code) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return attribute ? "&quot;" : nullptr;
+    case '\r': return xml ? "&#13;" : nullptr;
+    case '\n': return xml && attribute ? "&#10;" : nullptr;
+    case '\t': return xml && attribute ? "&#9;" : nullptr;
+    default: break;
+  }
+  const bool unusable = code < 0x20 || code == 0xFFFE || code == 0xFFFF || (code >= 0xD800 && code <= 0xDFFF);
+  return xml && unusable ? "\xEF\xBF\xBD" : nullptr;
+}
+
 }  // namespace
+
+void TextWriter::WriteEscaped(const wxString &text, bool attribute, bool xml) {
+  // Every cell of an export passes through here: escaped and encoded in one pass into a kept buffer.
+  m_scratch.clear();
+  const wxStringCharType *characters = text.wx_str();
+  const size_t length = text.length();
+  for (size_t i = 0; i < length; i++) {
+    const wxUniChar::value_type code = static_cast<wxUniChar::value_type>(characters[i]);
+    if (const char *entity = MarkupEntity(code, attribute, xml)) m_scratch += entity;
+    else if (!AppendUtf8(&m_scratch, code)) {
+      Write(EscapeMarkup(text, attribute, xml));  // text the conversion refuses: as the slow way writes it
+      return;
+    }
+  }
+  Write(std::string_view(m_scratch));
+}
 
 wxString EscapeMarkup(const wxString &text, bool attribute, bool xml) {
   // Most texts hold nothing to escape: they are returned as they are.

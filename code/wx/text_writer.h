@@ -26,6 +26,8 @@ class TextWriter {
   // Text, indented first when it starts a line.
   void Write(std::string_view utf8);
   void Write(const wxString &text);
+  // EscapeMarkup(text, attribute, xml) written as Write writes it, without the copies in between.
+  void WriteEscaped(const wxString &text, bool attribute = false, bool xml = false);
   // Text and the line end.
   void WriteLine(std::string_view utf8 = {});
   void WriteLine(const wxString &text);
@@ -46,6 +48,7 @@ class TextWriter {
  private:
   void Put(const char *data, size_t size);
 
+  std::string m_scratch;  // the UTF-8 of the last escaped text, kept for its capacity
   size_t m_column = 0;
   int m_depth = 0;
   int m_indent_unit = 3;
@@ -106,6 +109,10 @@ class StringWriterOf : public Writer {
 
 using wxStreamTextWriter = wxStreamWriterOf<TextWriter>;
 using StringTextWriter = StringWriterOf<TextWriter>;
+
+// Appends the UTF-8 of one character; false (and nothing appended) for a code UTF-8 cannot hold, a surrogate
+// or beyond U+10FFFF, which the toolkit's conversion refuses.
+bool AppendUtf8(std::string *out, wxUniChar::value_type code);
 
 // Text for markup: "&", "<" and ">" as character entities; with `attribute` also the double quote. With
 // `xml`, a carriage return becomes "&#13;" (so that it survives a reader's line-end handling) and the

@@ -59,16 +59,19 @@ void XmlWriter::WriteAttribute(const wxString &name, const wxString &value) {
 }
 
 void XmlWriter::ElementWithText(const wxString &name, const wxString &text) {
+  const wxScopedCharBuffer tag = name.utf8_str();
+  EncodedElementWithText(std::string_view(tag.data(), tag.length()), text);
+}
+
+void XmlWriter::EncodedElementWithText(std::string_view utf8_name, const wxString &text) {
   ClosePendingTag();
   // Written in pieces: a record writes one of these per column.
-  const wxScopedCharBuffer tag = name.utf8_str();
-  const std::string_view tag_text(tag.data(), tag.length());
   Write(std::string_view("<"));
-  Write(tag_text);
+  Write(utf8_name);
   Write(std::string_view(">"));
-  Write(EscapeMarkup(text, false, true));
+  WriteEscaped(text, false, true);
   Write(std::string_view("</"));
-  Write(tag_text);
+  Write(utf8_name);
   WriteLine(std::string_view(">"));
 }
 

@@ -2,6 +2,7 @@
 // content or the next element follows.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "code/wx/text_writer.h"
@@ -21,6 +22,8 @@ class XmlWriter : public TextWriter {
   void WriteAttribute(const wxString &name, const wxString &value);
   // A line "<name>text</name>" with the text escaped.
   void ElementWithText(const wxString &name, const wxString &text);
+  // The same with the name already in UTF-8 (a list writes the same names over and over).
+  void EncodedElementWithText(std::string_view utf8_name, const wxString &text);
   void CloseElement();
 
   int GetOpenCount() const { return static_cast<int>(m_open.size()); }

@@ -7,14 +7,21 @@
 #include <iterator>
 #include <vector>
 
-wxString wxDBaseFromAnsi(const char *text, size_t length) {
-  // Every cell shown passes through here: converted in one buffer, not a character at a time.
+void wxDBaseAssignFromAnsi(wxString *value, const char *text, size_t length) {
+  // Every cell shown passes through here: converted in one buffer, not a character at a time, into the
+  // string's own storage when it is large enough.
   wchar_t small[256];
   std::vector<wchar_t> large(length > std::size(small) ? length : 0);
   wchar_t *wide = large.empty() ? small : large.data();
   for (size_t i = 0; i < length; i++)
     wide[i] = static_cast<wchar_t>(dbf_ansi_to_unicode(static_cast<unsigned char>(text[i])));
-  return wxString(wide, length);
+  value->assign(wide, length);
+}
+
+wxString wxDBaseFromAnsi(const char *text, size_t length) {
+  wxString value;
+  wxDBaseAssignFromAnsi(&value, text, length);
+  return value;
 }
 
 std::string wxDBaseToAnsi(const wxString &text) {
@@ -167,7 +174,7 @@ bool wxDBase::ReadValue(unsigned int row, const DBF_FIELD *field, wxString *valu
   const size_t length = dbf_getfield(m_handle, field, text, max_bytes + 1, DBF_ANY);
   if (!length && dbf_getlasterror(m_handle) != DBASE_NO_ERROR)
     return false;
-  *value = wxDBaseFromAnsi(text, length);
+  wxDBaseAssignFromAnsi(value, text, length);
   return true;
 }
 

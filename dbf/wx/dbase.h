@@ -14,6 +14,7 @@
 
 // Narrow table text (code page 1252) to wide text and back; characters outside the code page become "?".
 wxString wxDBaseFromAnsi(const char *text, size_t length);
+void wxDBaseAssignFromAnsi(wxString *value, const char *text, size_t length);
 std::string wxDBaseToAnsi(const wxString &text);
 
 // The value kind of an engine field kind: "long", "double", "datetime", "bool" or "string".

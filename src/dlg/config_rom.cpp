@@ -93,6 +93,14 @@ CConfigRom::CConfigRom(wxWindow *parent, CConfigEmu *page) : m_page(page) {
     SetRow(slot, text.GetText().Strip(wxString::both), true);
     SetModified(true);
   }, wxID_PASTE);
+  // Open and the menu's choices for the selected row have nothing to act on until a row is selected (nor
+  // while the page's controls are off).
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
+    event.Enable(m_list && m_list->IsEnabled() && m_list->GetSelection() >= 0);
+  }, wxID_OPEN);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
+    event.Enable(m_list && m_list->GetSelection() >= 0);
+  }, wxID_FILE1, wxID_FILE3);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent &event) {
     event.Enable(m_list && m_list->GetSelection() >= 0 && !RowValue(m_list->GetSelection()).empty());
   }, wxID_COPY);

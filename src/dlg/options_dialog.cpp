@@ -1,8 +1,10 @@
 #include "src/dlg/options_dialog.h"
 
 #include <functional>
+#include <vector>
 
 #include <wx/artprov.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
@@ -18,6 +20,25 @@
 #include "src/string_table.h"
 
 namespace {
+
+// The page tree keeps the width it first asks for, measured over the nodes open at the time: it is measured
+// with every node open, so that no sub-page's label is cut when its node is opened later (a longer
+// translation did).
+void FitTreeToEveryPage(wxTreebook *book) {
+  wxTreeCtrl *tree = book->GetTreeCtrl();
+  const size_t pages = book->GetPageCount();
+  std::vector<bool> expanded(pages);
+  for (size_t page = 0; page < pages; ++page) {
+    expanded[page] = book->IsNodeExpanded(page);
+    book->ExpandNode(page, true);
+  }
+  tree->InvalidateBestSize();
+  // With every node open the tree scrolls: room for its scroll bar too.
+  const wxSize best = tree->GetBestSize() + wxSize(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, tree), 0);
+  for (size_t page = pages; page-- > 0;)
+    if (!expanded[page]) book->ExpandNode(page, false);
+  tree->CacheBestSize(best);
+}
 
 
 // The page selected when the dialog last closed, until the program ends.
@@ -56,6 +77,7 @@ COptionsDialog::COptionsDialog(wxWindow *parent, int emulator, OptionsHost *host
   m_select = g_last_page;
   AddPages(emulator);
   FillPages();
+  FitTreeToEveryPage(Book());
   GetSizer()->SetSizeHints(this);
   Book()->ClearModified();
   if (m_select >= 0 && static_cast<size_t>(m_select) < Book()->GetPageCount()) Book()->SetSelection(m_select);

@@ -295,6 +295,48 @@ TEST(DbfEngine, StoresAndReadsValuesByKind) {
   dbf_close(&table);
 }
 
+// Records are written one after the other without seeking: an added record reaches the file with its first
+// write, and one left unwritten (for another record, a read or the close) is there blank, as it always was.
+TEST(DbfEngine, AddedRecordsReachTheFileWithWhatWasWritten) {
+  ScratchFolder folder;
+  const std::string path = folder.File("added.dbf");
+  DBF_HANDLE table = CreateTable(path, {Def("NAME", DBF_CHAR, 6)});
+  ASSERT_NE(table, nullptr);
+  const DBF_FIELD *name = dbf_getfieldptr(table, 0);
+  auto add = [&](const char *text, bool write) {
+    ASSERT_TRUE(dbf_addrecord(table));
+    ASSERT_TRUE(dbf_putfield(table, name, text));
+    if (write) {
+      ASSERT_TRUE(dbf_putrecord(table, dbf_getrecordcount(table) - 1));
+    }
+  };
+  add("A", true);
+  add("B", false);  // left for the next record: blank in the file
+  add("C", true);
+  add("D", true);
+  ASSERT_TRUE(dbf_setposition(table, 0));  // reading after writing
+  EXPECT_EQ(FieldText(table, "NAME"), "A");
+  ASSERT_TRUE(dbf_setposition(table, 1));
+  EXPECT_EQ(FieldText(table, "NAME"), "");
+  ASSERT_TRUE(dbf_putfield(table, name, "B2"));  // rewriting an earlier record, then adding again
+  ASSERT_TRUE(dbf_putrecord(table, 1));
+  add("E", true);
+  add("F", false);  // left for the close
+  dbf_close(&table);
+
+  table = OpenTable(path);
+  ASSERT_NE(table, nullptr);
+  const std::vector<std::string> expected = {"A", "B2", "C", "D", "E", ""};
+  ASSERT_EQ(dbf_getrecordcount(table), expected.size());
+  for (size_t record = 0; record < expected.size(); record++) {
+    ASSERT_TRUE(dbf_setposition(table, record));
+    EXPECT_EQ(FieldText(table, "NAME"), expected[record]) << record;
+  }
+  dbf_close(&table);
+  const std::string bytes = ReadWholeFile(path);
+  EXPECT_EQ(bytes.size(), 32u + 32u + 1u + 6u * 7u) << "header, one field, terminator, six records of seven bytes";
+}
+
 TEST(DbfEngine, ConvertsBetweenOemAndAnsiText) {
   ScratchFolder folder;
   const std::string path = folder.File("text.dbf");

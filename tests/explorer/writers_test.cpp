@@ -120,6 +120,41 @@ TEST(Writers, ListFormatsKeepTrickyCellsApartAndWholeAndEmptyListsGiveTheFrame) 
       << empty_html.GetBytes();
 }
 
+// Cells are escaped and encoded in one pass; the bytes are those of the escaped text through the toolkit's
+// UTF-8, for every kind of character, and a text that conversion refuses is written as it writes it.
+TEST(Writers, EscapedTextIsWrittenAsTheEscapedStringEncodes) {
+  const wxString texts[] = {
+      "plain",
+      "Tom & Jerry <II> \"quoted\"",
+      wxString::FromUTF8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"),  // two, three and four bytes
+      wxString(L"line\r\nbreak\ttab \x01 \xFFFE end"),
+      wxString(L"lone \xD800 surrogate"),
+      wxString(L"past \x110000 the last"),
+      "",
+  };
+  for (const wxString &text : texts) {
+    for (const bool attribute : {false, true}) {
+      for (const bool xml : {false, true}) {
+        StringTextWriter fast, slow;
+        fast.Indent();
+        slow.Indent();
+        fast.WriteEscaped(text, attribute, xml);
+        slow.Write(EscapeMarkup(text, attribute, xml));
+        EXPECT_EQ(fast.GetBytes(), slow.GetBytes()) << text.utf8_string() << " " << attribute << xml;
+      }
+    }
+  }
+  // A list cell the conversion refuses leaves its line as the toolkit writes it.
+  const TextTable odd({"A", "B"}, {{"x", wxString(L"bad \xD800")}, {"y", "z"}});
+  StringTextWriter csv;
+  ASSERT_TRUE(WriteListCsv(odd, csv, ','));
+  StringTextWriter expected;
+  expected.WriteLine(std::string_view("A,B"));
+  expected.WriteLine(wxString(L"x,bad \xD800"));
+  expected.WriteLine(std::string_view("y,z"));
+  EXPECT_EQ(csv.GetBytes(), expected.GetBytes());
+}
+
 TEST(Writers, ProgressHearsTheRowsAndMayStopTheWriting) {
   std::vector<std::vector<wxString>> rows(2500, std::vector<wxString>{"x"});
   const TextTable many({"A"}, rows);

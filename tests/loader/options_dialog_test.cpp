@@ -13,6 +13,7 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 
 #include "loader_harness.h"
 #include "src/collection_generator.h"
@@ -84,14 +85,32 @@ TEST_F(OptionsDialog, PagesFollowTheDriverOrderWithTheirRomPages) {
   ASSERT_NE(dialog.EmulatorPage(INDEX_WINAPE), nullptr);
   EXPECT_EQ(dialog.EmulatorPage(INDEX_WINAPE)->RomPage()->TitleText(), "WinAPE - Roms");
   EXPECT_FALSE(dialog.Book()->IsModified());
+  // Every label of the tree fits its width, in whichever language, once all of its nodes are open.
+  wxTreeCtrl *tree = dialog.Book()->GetTreeCtrl();
+  for (size_t page = 0; page < dialog.Book()->GetPageCount(); ++page) dialog.Book()->ExpandNode(page, true);
+  Settle();
+  std::function<void(wxTreeItemId)> fits = [&](wxTreeItemId item) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie)) {
+      wxRect label;
+      ASSERT_TRUE(tree->GetBoundingRect(child, label, true));
+      EXPECT_LE(label.GetRight(), tree->GetClientSize().x) << tree->GetItemText(child).utf8_string();
+      fits(child);
+    }
+  };
+  fits(tree->GetRootItem());
   // On request, a picture of every page for looking at by hand.
   if (getenv("KESTROM_TEST_SCREENSHOTS")) {
+    // Without a window manager the dialog stays below the frame it belongs to: the frame steps aside.
+    Frame()->Hide();
     dialog.Show();
     for (size_t page = 0; page < dialog.Book()->GetPageCount(); ++page) {
       dialog.Book()->SetSelection(page);
       Settle();
       test_support::SaveScreenshot("options-" + std::to_string(page));
     }
+    dialog.Hide();
+    Frame()->Show();
   }
 }
 
@@ -236,17 +255,27 @@ TEST_F(OptionsDialog, ABuiltInRomGivenToWinApeBecomesAFileOfItsRomFolder) {
   CConfigRom *roms = dialog.EmulatorPage(INDEX_WINAPE)->RomPage();
   ASSERT_NE(roms, nullptr);
   // The ROMs can be changed only while the program is enabled.
-  wxWindow *rom_list = roms->FindWindow("list");
+  auto *rom_list = dynamic_cast<wxCheckListBox *>(roms->FindWindow("list"));
+  wxWindow *open = roms->FindWindow(wxID_OPEN);
   wxCheckBox *enable = dynamic_cast<wxCheckBox *>(dialog.EmulatorPage(INDEX_WINAPE)->FindWindow("check"));
-  ASSERT_TRUE(rom_list && enable);
+  ASSERT_TRUE(rom_list && open && enable);
   EXPECT_TRUE(rom_list->IsEnabled());
-  for (bool ticked : {false, true}) {
-    enable->SetValue(ticked);
+  // "Open..." acts on the selected row: it is offered only with a row selected on an enabled page.
+  const struct {
+    bool ticked;
+    int selected;
+    bool open;
+  } states[] = {{true, wxNOT_FOUND, false}, {true, 3, true}, {false, 3, false}, {true, 3, true}};
+  for (const auto &state : states) {
+    enable->SetValue(state.ticked);
     wxCommandEvent clicked(wxEVT_CHECKBOX, enable->GetId());
     clicked.SetEventObject(enable);
-    clicked.SetInt(ticked);
+    clicked.SetInt(state.ticked);
     enable->ProcessWindowEvent(clicked);
-    EXPECT_EQ(rom_list->IsEnabled(), ticked);
+    EXPECT_EQ(rom_list->IsEnabled(), state.ticked);
+    rom_list->SetSelection(state.selected);
+    roms->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(open->IsEnabled(), state.open) << state.ticked << " " << state.selected;
   }
   roms->SetRow(6, "<amsdos.rom>", true);
   roms->SetModified(true);
@@ -318,6 +347,14 @@ TEST(FavoriteDialog, DeletingLeavesTheOthersInOrder) {
   wxArrayString labels;
   for (const char *label : {"Alpha", "Beta", "Gamma"}) labels.Add(label);
   CFavoriteDialog dialog(Frame(), labels);
+  if (getenv("KESTROM_TEST_SCREENSHOTS")) {
+    Frame()->Hide();
+    dialog.Show();
+    Settle();
+    test_support::SaveScreenshot("favorites");
+    dialog.Hide();
+    Frame()->Show();
+  }
   wxListCtrl *list = dialog.List()->GetListCtrl();
   for (int deleted = 0; deleted < 2; ++deleted) {
     list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
