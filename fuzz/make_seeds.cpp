@@ -1,0 +1,145 @@
+// Writes the starting corpus of every fuzz target, made by our own writers: kestrom_fuzz_seeds FOLDER writes
+// FOLDER/NAME/... for each target NAME. Nothing here comes from outside the repository.
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cpm/cpm_fs.h"
+#include "cpm/dsk_image.h"
+#include "dbf/dbf.h"
+#include "fs/fs.h"
+#include "fuzz/memory_io.h"
+
+namespace {
+
+namespace fsys = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+bool write_file(const fsys::path &path, const Bytes &bytes) {
+  fsys::create_directories(path.parent_path());
+  FILE *out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+Bytes text_bytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
+
+// A catalogue-like table, and the same with a memo field followed by its memo file.
+void dbf_seeds(const fsys::path &folder) {
+  for (bool memo : {false, true}) {
+    std::vector<DBF_FIELD_DEF> defs = {{"NAME", DBF_CHAR, 20, 0},
+                                       {"YEAR", DBF_NUMERIC, 4, 0},
+                                       {"PRICE", DBF_FLOAT, 8, 2},
+                                       {"RELEASED", DBF_DATE, 8, 0},
+                                       {"FAVOURITE", DBF_LOGICAL, 1, 0}};
+    if (memo) defs.push_back({"NOTES", DBF_MEMO, 10, 0});
+    MemoryStream table;
+    DBF_CREATE_OPTIONS options = {.format = DBF_FORMAT_DBASE3, .fields = defs.data(),
+                                  .fieldcount = unsigned(defs.size()), .ansi = false, .io = &memory_io};
+    DBF_HANDLE handle = dbf_create(&table, &options, memo);
+    if (!handle) continue;
+    const char *names[] = {"Sorcery", "Get Dexter", "Ghosts'n Goblins"};
+    for (int i = 0; i < 3; i++) {
+      dbf_addrecord(handle);
+      dbf_putfield(handle, dbf_getfieldptr(handle, 0), names[i]);
+      dbf_putfield_numeric(handle, dbf_getfieldptr(handle, 1), 1984 + i);
+      dbf_putfield_float(handle, dbf_getfieldptr(handle, 2), 9.95 + i);
+      dbf_putfield(handle, dbf_getfieldptr(handle, 3), "19860214");
+      dbf_putfield_bool(handle, dbf_getfieldptr(handle, 4), i == 1);
+      if (memo) dbf_putfield(handle, dbf_getfieldptr(handle, 5), std::to_string(i + 1).c_str());
+      dbf_putrecord(handle, i);
+    }
+    dbf_close(&handle);
+    Bytes bytes = table.data;
+    if (memo) {
+      // dBASE III memo file: a 512-byte header holding the next free block, then one block per note ended
+      // by two end-of-text marks.
+      Bytes dbt(512 * 4, 0);
+      dbt[0] = 4;
+      const char *notes[] = {"A wizard's quest.", "Isometric adventure.\r\nTwo lines.", "Arcade conversion."};
+      for (int i = 0; i < 3; i++) {
+        size_t at = 512 * size_t(i + 1);
+        std::memcpy(&dbt[at], notes[i], std::strlen(notes[i]));
+        dbt[at + std::strlen(notes[i])] = 0x1A;
+        dbt[at + std::strlen(notes[i]) + 1] = 0x1A;
+      }
+      bytes.insert(bytes.end(), dbt.begin(), dbt.end());
+    }
+    write_file(folder / (memo ? "games_memo.dbf" : "games.dbf"), bytes);
+  }
+}
+
+// Blank data and system discs with a few files on them, saved as extended images.
+void dsk_seeds(const fsys::path &folder) {
+  for (int kind : {DSK_KIND_DATA, DSK_KIND_SYSTEM}) {
+    DSK_IMAGE *image = dsk_new(kind, 40, nullptr, nullptr);
+    CPM_FS *fs = image ? cpm_mount(image, 0) : nullptr;
+    if (!fs) continue;
+    Bytes big(5000);
+    for (size_t i = 0; i < big.size(); i++) big[i] = uint8_t(i * 7);
+    struct { const char *name; Bytes data; } files[] = {
+        {"DISC.BAS", text_bytes("10 PRINT \"HELLO\"\r\n20 GOTO 10\r\n")}, {"3/GAME.BIN", big}, {"EMPTY.TXT", {}}};
+    for (auto &file : files) {
+      if (CPM_STREAM *stream = cpm_open(fs, file.name, CPM_MODE_WRITE | CPM_MODE_CREATE, 0)) {
+        cpm_write(stream, file.data.data(), file.data.size());
+        cpm_close(stream);
+      }
+    }
+    MemoryStream out;
+    dsk_save(cpm_image(fs), &out, &memory_io);
+    cpm_unmount(&fs);
+    write_file(folder / (kind == DSK_KIND_DATA ? "data.dsk" : "system.dsk"), out.data);
+  }
+}
+
+// A zip archive with a folder, a stored and a deflated entry, written through the file-system library.
+void zip_seeds(const fsys::path &folder) {
+  fsys::create_directories(folder);
+  FS_LIB *lib = fs_lib_create(nullptr);
+  std::wstring path = (folder / "games.zip").wstring();
+  FS_HANDLE *zip = fs_open(lib, &fs_zip_class, nullptr, path.c_str(), FS_MODE_CREATE_WRITE, nullptr);
+  if (zip) {
+    struct { const wchar_t *name; std::string data; } files[] = {
+        {L"GAMES.DBF", std::string(300, 'x')}, {L"disc/SORCERY.DSK", std::string(2000, 'a')}, {L"file_id.diz", "Kestrom\r\n"}};
+    for (auto &entry : files) {
+      if (FS_FILE *file = fs_open_file(zip, entry.name, FS_MODE_CREATE_WRITE, nullptr)) {
+        fs_file_write(file, entry.data.data(), entry.data.size());
+        fs_file_close(file);
+      }
+    }
+    fs_release(zip);
+  }
+  fs_lib_destroy(lib);
+}
+
+void gzip_seeds(const fsys::path &folder) {
+  fsys::create_directories(folder);
+  std::string text = "10 MODE 1\r\n20 PRINT \"Kestrom\"\r\n";
+  for (int level : {0, 9}) {
+    std::string path = (folder / ("bas" + std::to_string(level) + ".gz")).string();
+    gzFile out = gzopen(path.c_str(), level ? "wb9" : "wb0");
+    if (!out) continue;
+    gzwrite(out, text.data(), unsigned(text.size()));
+    gzclose(out);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kestrom_fuzz_seeds FOLDER\n");
+    return 2;
+  }
+  fsys::path top = argv[1];
+  dbf_seeds(top / "dbf");
+  dsk_seeds(top / "dsk");
+  zip_seeds(top / "zip");
+  gzip_seeds(top / "gzip");
+  return 0;
+}
