@@ -5,14 +5,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cpm/cpm_fs.h"
 #include "cpm/dsk_image.h"
 #include "dbf/dbf.h"
+#include "emu/arnold/arnold_runner.h"
+#include "emu/arnold/arnold_snapshot.h"
+#include "emu/caprice32/runner.h"
+#include "emu/caprice32/snapshot.h"
 #include "fs/fs.h"
 #include "fuzz/memory_io.h"
+#include "fuzz/silent_reporter.h"
 
 namespace {
 
@@ -129,6 +135,43 @@ void gzip_seeds(const fsys::path &folder) {
   }
 }
 
+// Snapshots of the first engine's three models after they booted (version 3, the one written).
+void sna_seeds(const fsys::path &folder) {
+  fsys::create_directories(folder);
+  for (int model : {0, 2}) {
+    HeadlessMachine headless;
+    CpcMachineConfig config{};
+    config.memory.model = model;
+    config.reporter = silent_reporter();
+    if (headless_init(&headless, &config, STYLE_HALF_SIZE) == 0) {
+      for (int frame = 0; frame < 60; frame++) headless_run_frame(&headless);
+      snapshot_save(&headless.machine, nullptr, nullptr, (folder / ("cpc" + std::to_string(model) + ".sna")).c_str());
+    }
+    headless_free(&headless);
+  }
+}
+
+// Snapshots of the second engine: a 6128 Plus (with the Plus chunk) and a 464, in versions 2 and 3.
+void sna_plus_seeds(const fsys::path &folder) {
+  fsys::create_directories(folder);
+  for (int type : {ARNOLD_6128PLUS, ARNOLD_CPC464}) {
+    auto headless = std::make_unique<ArnoldHeadless>();
+    ArnoldConfig config;
+    config.type = type;
+    config.reporter = silent_reporter();
+    if (arnold_init(&headless->machine, &config) == 0) {
+      for (int frame = 0; frame < 60; frame++) arnold_run_frame(headless.get());
+      for (int version : {2, 3}) {
+        std::string error;
+        arnold_snapshot_save(&headless->machine, nullptr,
+                             (folder / ("type" + std::to_string(type) + "v" + std::to_string(version) + ".sna")).string(),
+                             64, version, &error);
+      }
+    }
+    arnold_shutdown(&headless->machine);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -141,5 +184,7 @@ int main(int argc, char **argv) {
   dsk_seeds(top / "dsk");
   zip_seeds(top / "zip");
   gzip_seeds(top / "gzip");
+  sna_seeds(top / "sna");
+  sna_plus_seeds(top / "sna_plus");
   return 0;
 }
