@@ -172,6 +172,41 @@ void sna_plus_seeds(const fsys::path &folder) {
   }
 }
 
+// Tapes built block by block: a CDT with every kind of block the player knows, and VOC files with sound,
+// silence, marker and text blocks.
+void tape_seeds(const fsys::path &folder) {
+  Bytes cdt = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+  Bytes blocks = {
+      0x30, 5, 'T', 'i', 't', 'l', 'e',                           // text description
+      0x21, 3, 'O', 'n', 'e',                                     // group start
+      0x10, 0xE8, 0x03, 4, 0, 0x2C, 0x01, 0x02, 0x03,             // standard speed data
+      0x11, 0x1A, 0x0B, 0xFD, 0x02, 0x2F, 0x03, 0x57, 0x03, 0xAE, 0x06, 0x00, 0x10, 0x08, 0x64, 0x00,
+      3, 0, 0, 0x16, 0xAA, 0x55,                                  // turbo speed data
+      0x22,                                                       // group end
+      0x12, 0x78, 0x08, 0x20, 0x00,                               // pure tone
+      0x13, 2, 0x9B, 0x02, 0xDF, 0x02,                            // pulse sequence
+      0x14, 0x57, 0x03, 0xAE, 0x06, 0x08, 0x0A, 0x00, 2, 0, 0, 0xF0, 0x0F,  // pure data
+      0x15, 0x4F, 0x00, 0x0A, 0x00, 0x05, 2, 0, 0, 0xCC, 0x33,    // direct recording
+      0x20, 0x64, 0x00,                                           // pause
+      0x32, 10, 0, 1, 0x00, 7, 'K', 'e', 's', 't', 'r', 'o', 'm',  // archive info
+      0x5A, 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20,            // glue
+      0x20, 0x00, 0x00};                                          // stop the tape
+  cdt.insert(cdt.end(), blocks.begin(), blocks.end());
+  write_file(folder / "blocks.cdt", cdt);
+
+  std::string signature = "Creative Voice File\x1A";
+  Bytes voc(signature.begin(), signature.end());
+  Bytes rest = {26, 0, 0x0A, 0x01, 0x29, 0x11,
+                1, 6, 0, 0, 0x83, 0, 0x80, 0xFF, 0x00, 0x80,      // sound data at 8 kHz, 4 samples
+                2, 3, 0, 0, 0x00, 0xFF, 0x00,                     // more samples
+                3, 3, 0, 0, 0x63, 0x00, 0x83,                     // silence
+                4, 2, 0, 0, 1, 0,                                 // marker
+                5, 3, 0, 0, 'h', 'i', 0,                          // text
+                0};                                               // end
+  voc.insert(voc.end(), rest.begin(), rest.end());
+  write_file(folder / "sound.voc", voc);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -186,5 +221,6 @@ int main(int argc, char **argv) {
   gzip_seeds(top / "gzip");
   sna_seeds(top / "sna");
   sna_plus_seeds(top / "sna_plus");
+  tape_seeds(top / "tape");
   return 0;
 }
