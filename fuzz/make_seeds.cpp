@@ -14,6 +14,8 @@
 #include "dbf/dbf.h"
 #include "emu/arnold/arnold_runner.h"
 #include "emu/arnold/arnold_snapshot.h"
+#include "emu/arnold/cartridge.h"
+#include "emu/arnold/ym_recorder.h"
 #include "emu/caprice32/runner.h"
 #include "emu/caprice32/snapshot.h"
 #include "fs/fs.h"
@@ -207,6 +209,40 @@ void tape_seeds(const fsys::path &folder) {
   write_file(folder / "sound.voc", voc);
 }
 
+// Cartridges written by our own wrapper: a single page, and pages with gaps that the reader mirrors.
+void cpr_seeds(const fsys::path &folder) {
+  Bytes page(kCartridgePageSize, 0);
+  const uint8_t loop[] = {0xF3, 0x3E, 0x55, 0x01, 0x00, 0x7F, 0xED, 0x79, 0x18, 0xFE};  // di, ld a, out, jr $
+  std::memcpy(page.data(), loop, sizeof loop);
+  write_file(folder / "one.cpr", cartridge_build({{0, page}}));
+  write_file(folder / "gaps.cpr", cartridge_build({{0, page}, {3, Bytes(100, 0xC9)}, {31, page}}));
+}
+
+// YM3 and YM5 recordings of a few frames of register writes, through the recorder.
+void ym_seeds(const fsys::path &folder) {
+  fsys::create_directories(folder);
+  for (const char *name : {"song.ym", "song.ym5"}) {
+    YmRecorder recorder;
+    recorder.comment = "Made for fuzzing";
+    if (!ym_start(&recorder, (folder / name).string())) continue;
+    for (int frame = 0; frame < 20; frame++) {
+      for (uint8_t reg = 0; reg < 14; reg++) ym_register_write(&recorder, reg, uint8_t(frame * 13 + reg));
+      ym_frame(&recorder);
+    }
+    std::string error;
+    ym_stop(&recorder, &error);
+  }
+}
+
+void cheats_seeds(const fsys::path &folder) {
+  write_file(folder / "cheats.txt",
+             text_bytes("; cheats\r\n"
+                        "\"0\",\"Lives\",\"Infinite lives\",\"t\",\"8000\",\"3E\",\"00\"\r\n"
+                        "\"1\",\"\",\"\",\"t\",\"8001\",\"C9\",\"00\"\r\n"
+                        "\"0\",\"Energy\",\"Full energy\",\"D\",\"9000\",\"01\",\"02\"\n"
+                        "\"0\",\"Time\",\"Frozen\",\"A\",\"A1B2\",\"FF\",\"00\"\n"));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -222,5 +258,8 @@ int main(int argc, char **argv) {
   sna_seeds(top / "sna");
   sna_plus_seeds(top / "sna_plus");
   tape_seeds(top / "tape");
+  cpr_seeds(top / "cpr");
+  ym_seeds(top / "ym");
+  cheats_seeds(top / "cheats");
   return 0;
 }
