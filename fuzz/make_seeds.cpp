@@ -18,9 +18,12 @@
 #include "emu/arnold/ym_recorder.h"
 #include "emu/caprice32/runner.h"
 #include "emu/caprice32/snapshot.h"
+#include "emu/drivers/ini_file.h"
 #include "fs/fs.h"
 #include "fuzz/memory_io.h"
 #include "fuzz/silent_reporter.h"
+#include "pe_builder.h"
+#include "platform/settings_store.h"
 
 namespace {
 
@@ -243,6 +246,39 @@ void cheats_seeds(const fsys::path &folder) {
                         "\"0\",\"Time\",\"Frozen\",\"A\",\"A1B2\",\"FF\",\"00\"\n"));
 }
 
+// A settings file as the store writes it, with a value of each kind under nested keys.
+void settings_seeds(const fsys::path &folder) {
+  fsys::create_directories(folder);
+  settings::Store store((folder / "settings.ini").string());
+  settings::WriteText(store, "Software/Freeware/Kestrom/V02.00.00/Settings", "Language", "fr");
+  settings::WriteText(store, "Software/Freeware/Kestrom/V02.00.00/Settings", "Folder", "/home/user/CPC games=1;[x]");
+  settings::WriteInteger(store, "Software/Freeware/Kestrom/V02.00.00/Settings", "Width", -1280);
+  settings::WriteTruth(store, "Software/Freeware/Kestrom/V02.00.00/Explorer", "Favourites", true);
+  settings::Value blob;
+  blob.kind = settings::ValueKind::Binary;
+  blob.binary = {0, 1, 0xFF, '\n', '='};
+  store.Write("Software/Freeware/Kestrom/V02.00.00/Explorer", "Columns", blob);
+  store.Flush();
+}
+
+// INI files as the emulators' settings code writes them, in both readings.
+void ini_seeds(const fsys::path &folder) {
+  fsys::create_directories(folder);
+  const std::string path = (folder / "emulator.ini").string();
+  emu::IniWrite(path, "CPC", "model", "2", emu::IniSyntax::Strict);
+  emu::IniWrite(path, "s", "k", "value", emu::IniSyntax::Strict);
+  emu::IniWrite(path, "Settings", "Path", "C:\\Emulators\\disc.dsk", emu::IniSyntax::Strict);
+  emu::WriteProfileString(path, "t", "k", "\"quoted\"");
+}
+
+// Executables with a version resource, one with a translation table that matches its strings and one without.
+void pe_seeds(const fsys::path &folder) {
+  PeBuilder builder;
+  write_file(folder / "winape.exe", builder.Build(u"040704E4", 0x0407, 0x04E4,
+                                                  {{u"CompanyName", u"  Someone"}, {u"FileVersion", u"2, 0, 0, 0"}}));
+  write_file(folder / "other.exe", builder.Build(u"040904b0", 0x0407, 0x04E4, {{u"ProductName", u"Emu"}}));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -261,5 +297,8 @@ int main(int argc, char **argv) {
   cpr_seeds(top / "cpr");
   ym_seeds(top / "ym");
   cheats_seeds(top / "cheats");
+  settings_seeds(top / "settings");
+  ini_seeds(top / "ini");
+  pe_seeds(top / "pe");
   return 0;
 }

@@ -55,6 +55,8 @@ mkdir -p "$corpus" "$findings"
 inputs=("$corpus" "$build/fuzz-seeds/$name")
 [ -d "$top/tests/fixtures/fuzz/$name" ] && inputs+=("$top/tests/fixtures/fuzz/$name")
 
+# Targets that write beside their input (write-back, moving a damaged file aside) do it in memory when they can.
+[ -w /dev/shm ] && export TMPDIR=/dev/shm
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 exec "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
