@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "basic/basic_program.h"
+#include "basic/basic_tokenizer.h"
 #include "cpm/cpm_fs.h"
 #include "cpm/dsk_image.h"
 #include "dbf/dbf.h"
@@ -279,6 +281,24 @@ void pe_seeds(const fsys::path &folder) {
   write_file(folder / "other.exe", builder.Build(u"040904b0", 0x0407, 0x04E4, {{u"ProductName", u"Emu"}}));
 }
 
+// BASIC programs as text, and tokenised by our tokeniser into files with and without their AMSDOS header.
+void basic_seeds(const fsys::path &folder) {
+  const std::string text =
+      "10 MODE 1:INK 0,0:BORDER 0:DEFINT a-z\r\n"
+      "20 FOR i=1 TO 10 STEP 2:PRINT i;\"Kestrom\";i*1.5E3:NEXT\r\n"
+      "30 a$=\"text\"+CHR$(65)+LEFT$(\"abc\",2):IF a$<>\"\" THEN GOSUB 100 ELSE 40\r\n"
+      "40 DATA 1,&FF,&X1010,-3.25,\"q\"\r\n"
+      "50 READ x:ON x GOTO 10,30:REM done\r\n"
+      "60 ' comment\r\n"
+      "100 LOCATE 1,1:PRINT USING \"##.##\";PI:RETURN\r\n";
+  write_file(folder / "basic_text" / "program.bas", text_bytes(text));
+  BasicProgram program;
+  size_t failed = 0;
+  basic_tokenize_text(text.data(), text.size(), &program, &failed);
+  write_file(folder / "basic_tokenised" / "header.bas", basic_program_file(program, "PROGRAM.BAS"));
+  write_file(folder / "basic_tokenised" / "bare.bas", Bytes(program.bytes.begin(), program.bytes.end()));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -300,5 +320,6 @@ int main(int argc, char **argv) {
   settings_seeds(top / "settings");
   ini_seeds(top / "ini");
   pe_seeds(top / "pe");
+  basic_seeds(top);
   return 0;
 }
