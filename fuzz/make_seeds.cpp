@@ -299,6 +299,19 @@ void basic_seeds(const fsys::path &folder) {
   write_file(folder / "basic_tokenised" / "bare.bas", Bytes(program.bytes.begin(), program.bytes.end()));
 }
 
+// The engine's configuration as the Caprice32 driver writes it, with user disc formats and ROM slots.
+void engine_config_seeds(const fsys::path &folder) {
+  fsys::create_directories(folder);
+  const std::string path = (folder / "cap32.cfg").string();
+  const char *entries[][3] = {
+      {"system", "model", "2"}, {"system", "ram_size", "576"}, {"system", "speed", "4"}, {"system", "jumpers", "0x1E"},
+      {"video", "scr_style", "1"}, {"video", "scr_intensity", "10"}, {"sound", "playback_rate", "2"},
+      {"control", "kbd_layout", "1"}, {"file", "drvA_path", "/home/user/discs"}, {"file", "drvA_format", "2"},
+      {"file", "fmt02", "Big,80,2,10,2,0x2A,0xE5,1,2,3,4,5,6,7,8,9,10,0x11"}, {"file", "fmt03", "Short,40,1,9,2,82,229"},
+      {"file", "max_track_size", "6400"}, {"rom", "rom_path", "/home/user/rom"}, {"rom", "slot02", "utopia.rom"}};
+  for (const auto &entry : entries) emu::IniWrite(path, entry[0], entry[1], entry[2], emu::IniSyntax::Strict);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -321,5 +334,6 @@ int main(int argc, char **argv) {
   ini_seeds(top / "ini");
   pe_seeds(top / "pe");
   basic_seeds(top);
+  engine_config_seeds(top / "engine_config");
   return 0;
 }
