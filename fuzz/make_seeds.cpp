@@ -312,6 +312,19 @@ void engine_config_seeds(const fsys::path &folder) {
   for (const auto &entry : entries) emu::IniWrite(path, entry[0], entry[1], entry[2], emu::IniSyntax::Strict);
 }
 
+// Package descriptions in each version, every field filled.
+void diz_seeds(const fsys::path &folder) {
+  write_file(folder / "v310.diz",
+             text_bytes("NVG File_id.diz 3.10\r\nTITLE: Bomb Jack\r\nYEAR: 1986\r\nPUBLISHER: Elite\r\n"
+                        "PUBLICATION: Commercial\r\nAUTHOR: Someone\r\nARTIST: Someone else\r\nMUSICIAN: A\r\n"
+                        "CRACKER: B\r\nLANGUAGE: English\r\nMEMORY REQUIRED: 64K\r\nTYPE: Arcade\r\n"
+                        "SUBTYPE: Platform\r\nTITLE SCREEN: Yes\r\nCHEAT MODE: No\r\nRUN COMMAND: RUN\"BOMB\"\r\n"
+                        "PROTECTED: Yes\r\nPROTECTION: Speedlock\r\nPROBLEMS: none\r\n"
+                        "UPLOADED: 24/12/2003 by Some One\r\nCOMMENTS: \xE9t\xE9\r\n"));
+  write_file(folder / "v200.diz", text_bytes("File_id.diz 2.00\nCOMPANY: Ocean\nYEAR: 1987\nPROTECTED: no\n"));
+  write_file(folder / "v300.diz", text_bytes("3.00\nTITLE: nested\nUPLOADED: 1/2/99\n"));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -335,5 +348,6 @@ int main(int argc, char **argv) {
   pe_seeds(top / "pe");
   basic_seeds(top);
   engine_config_seeds(top / "engine_config");
+  diz_seeds(top / "diz");
   return 0;
 }
