@@ -325,6 +325,24 @@ void diz_seeds(const fsys::path &folder) {
   write_file(folder / "v300.diz", text_bytes("3.00\nTITLE: nested\nUPLOADED: 1/2/99\n"));
 }
 
+// A collection profile with every element the reader knows.
+void xml_seeds(const fsys::path &folder) {
+  write_file(folder / "kestrom.xml",
+             text_bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<KESTROM>\n"
+                        " <computer name=\"CPC 6128\" link=\"http://cpc\" image=\"cpc.png\"/>\n"
+                        " <default>\n"
+                        "  <emulator><wincpc path=\"c:\\wincpc.exe\"/><winape path=\"w.exe\"/></emulator>\n"
+                        "  <drive><a path=\"a.dsk\"/><B path=\"b.dsk\"/></drive>\n"
+                        "  <explorer path=\"games\" title=\"My games\" split=\"3\" snappath=\"snaps\" "
+                        "mappath=\"maps\" path_sna=\"sna\" skin=\"1\" website=\"http://w\" weblink=\"http://x/%d\"/>\n"
+                        " </default>\n"
+                        " <map><type>A=Arcade\na=Action</type><subtype>1=One</subtype></map>\n"
+                        " <setup><program shortname=\"GAME\" run=\"RUN&quot;GAME\" longname=\"A game\" emu=\"5\"/></setup>\n"
+                        " <menu/>\n"
+                        "</KESTROM>\n"));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -349,5 +367,6 @@ int main(int argc, char **argv) {
   basic_seeds(top);
   engine_config_seeds(top / "engine_config");
   diz_seeds(top / "diz");
+  xml_seeds(top / "xml");
   return 0;
 }
