@@ -1,5 +1,8 @@
 #include "src/collection_generator.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -62,7 +65,10 @@ bool ReadNative(FS_LIB *lib, const std::wstring &path, std::vector<unsigned char
 
 // A Data disc holding GAME.BAS, made in the library's temporary folder and read back.
 bool MakeDiscImage(FS_LIB *lib, const std::string &program, std::vector<unsigned char> *image) {
-  const std::wstring path = std::wstring(fs_lib_temp_folder(lib)) + L"/generator.dsk";
+  // The temporary folder may be shared with other programs generating at the same time.
+  static std::atomic<unsigned> made{0};
+  const std::wstring path = std::wstring(fs_lib_temp_folder(lib)) + L"/generator-" + std::to_wstring(getpid()) + L"-" +
+                            std::to_wstring(made++) + L".dsk";
   FS_OPTIONS options{};
   options.compression_level = -1;
   options.format = DSK_OPTION_DATA;

@@ -147,9 +147,14 @@ void CConfigEmu::BindModifications() {
     m_path->Bind(wxEVT_TEXT, [this](wxCommandEvent &event) {
       SetModified(true);
       if (m_enable) m_enable->SetValue(true);
+      FollowEnableBox();
       event.Skip();
     });
   }
+  if (m_enable) m_enable->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent &event) {
+    FollowEnableBox();
+    event.Skip();
+  });
   if (m_capture_folder) m_capture_folder->Bind(wxEVT_TEXT, [this](wxCommandEvent &event) {
     if (m_capture && !m_capture_folder->IsEmpty()) m_capture->SetValue(true);
     event.Skip();
@@ -176,6 +181,7 @@ void CConfigEmu::OnBrowseFolder() {
 void CConfigEmu::HideTitleAndEnable() {
   if (m_title) m_title->Hide();
   if (m_enable) m_enable->Hide();
+  FollowEnableBox();
   Layout();
 }
 
@@ -206,7 +212,20 @@ void CConfigEmu::TransferToControls() {
   if (m_author) m_author->ChangeValue(v.author);
   // Pictures need a folder to go to.
   if (m_capture) m_capture->SetValue(v.capture && FolderExists(v.capture_folder));
+  FollowEnableBox();
   SetModified(false);
+}
+
+void CConfigEmu::SetRomPage(CConfigRom *page) {
+  m_rom_page = page;
+  FollowEnableBox();
+}
+
+// A separate program's ROMs can be changed only while the program is enabled. Where the enable box is hidden
+// (the loader), they always can.
+void CConfigEmu::FollowEnableBox() {
+  if (!m_rom_page || IsInternal() || !m_enable) return;
+  m_rom_page->EnableControls(!m_enable->IsShown() || m_enable->IsChecked());
 }
 
 void CConfigEmu::TransferFromControls() {

@@ -51,7 +51,8 @@ class CConfigEmu : public CConfigPanel {
   void TransferFromControls();
 
   CConfigRom *RomPage() const { return m_rom_page; }
-  void SetRomPage(CConfigRom *page) { m_rom_page = page; }
+  // Binds the ROM page, whose controls then follow the enable box.
+  void SetRomPage(CConfigRom *page);
 
   // Set by the read exchange: the driver's display name, or "Internal <name>" for the engines.
   void SetTitle(const wxString &title);
@@ -59,6 +60,7 @@ class CConfigEmu : public CConfigPanel {
  private:
   void LayoutFor(const struct EmulatorDriver *driver);
   void BindModifications();
+  void FollowEnableBox();
   void OnBrowseProgram();
   void OnBrowseFolder();
 

@@ -114,6 +114,11 @@ void CConfigRom::HideTitle() {
   Layout();
 }
 
+void CConfigRom::EnableControls(bool enable) {
+  for (wxWindow *child : GetChildren())
+    if (child != m_title) child->Enable(enable);
+}
+
 void CConfigRom::SetRow(int slot, const wxString &value, bool ticked) {
   if (slot < 0 || slot >= kRows) return;
   m_rows[slot] = RomRowText(value);

@@ -26,6 +26,8 @@ class CConfigRom : public CConfigPanel {
   void SetTitle(const wxString &emulator_title);
   wxString TitleText() const;
   void HideTitle();
+  // Every control but the title enabled or greyed.
+  void EnableControls(bool enable);
 
   // The row of a slot; an empty value clears it.
   void SetRow(int slot, const wxString &value, bool ticked);

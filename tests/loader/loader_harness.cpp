@@ -122,6 +122,7 @@ int main(int argc, char **argv) {
   }
   // The program's settings, data and temporary folders belong to this run.
   static test_support::ScratchFolder home;
+  setenv("TMPDIR", home.Path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
   setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
   setenv("KESTROM_UNATTENDED", "1", 1);

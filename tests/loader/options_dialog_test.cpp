@@ -235,6 +235,19 @@ TEST_F(OptionsDialog, ABuiltInRomGivenToWinApeBecomesAFileOfItsRomFolder) {
   COptionsDialog dialog(Frame(), INDEX_WINAPE, nullptr);
   CConfigRom *roms = dialog.EmulatorPage(INDEX_WINAPE)->RomPage();
   ASSERT_NE(roms, nullptr);
+  // The ROMs can be changed only while the program is enabled.
+  wxWindow *rom_list = roms->FindWindow("list");
+  wxCheckBox *enable = dynamic_cast<wxCheckBox *>(dialog.EmulatorPage(INDEX_WINAPE)->FindWindow("check"));
+  ASSERT_TRUE(rom_list && enable);
+  EXPECT_TRUE(rom_list->IsEnabled());
+  for (bool ticked : {false, true}) {
+    enable->SetValue(ticked);
+    wxCommandEvent clicked(wxEVT_CHECKBOX, enable->GetId());
+    clicked.SetEventObject(enable);
+    clicked.SetInt(ticked);
+    enable->ProcessWindowEvent(clicked);
+    EXPECT_EQ(rom_list->IsEnabled(), ticked);
+  }
   roms->SetRow(6, "<amsdos.rom>", true);
   roms->SetModified(true);
   std::string said = Messages([&] { EXPECT_TRUE(dialog.Apply()); });

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "res/resources.h"
+#include "src/dlg/about_dialog.h"
 #include "test_support.h"
 
 namespace {
@@ -197,6 +198,8 @@ TEST_F(XrcTest, EveryObjectTheProgramLoadsIsThereWithItsClass) {
 }
 
 TEST_F(XrcTest, EveryTopLevelObjectCanBeBuilt) {
+  // The resource's subclasses are the program's own classes, found by name once they are linked in.
+  ASSERT_EQ(wxClassInfo::FindClass("wxNotebook_About"), wxCLASSINFO(wxNotebook_About));
   std::unique_ptr<wxFrame> host(new wxFrame(nullptr, wxID_ANY, "host"));
   for (const auto &[klass, name] : TopLevelObjects()) {
     Built built = Build(klass, name, host.get());
