@@ -16,6 +16,8 @@ targets() { for source in "$top"/fuzz/fuzz_*.cpp; do basename "$source" .cpp | s
 make_seeds() {
   rm -rf "$build/fuzz-seeds.new"
   "$build/fuzz/kestrom_fuzz_seeds" "$build/fuzz-seeds.new"
+  # The BASIC programs of the built-in discs are ours too.
+  cp "$top"/res/discs/*/*.bas "$build/fuzz-seeds.new/basic_text/"
   rm -rf "$build/fuzz-seeds"
   mv "$build/fuzz-seeds.new" "$build/fuzz-seeds"
 }
