@@ -13,6 +13,7 @@
 #include <wx/numformatter.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sstream.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -223,6 +224,8 @@ CAboutDialog::CAboutDialog(wxWindow *parent, const AboutInformation &about, bool
   if (wxStaticText *licence = XRCCTRL(*this, "license", wxStaticText))
     licence->SetLabel(_("Free software: see the License page"));
   m_notebook = XRCCTRL(*this, "notebook", wxNotebook_About);
+  // The yellow of the caption is unreadable on the tabs, which keep the system's look.
+  if (m_notebook) m_notebook->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
   BuildPages(about, debug_mode);
 
   // The Close button on a black strip under the pages.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -15,6 +14,7 @@
 
 #include "explorer_gui_test.h"
 #include "platform/wx/message_box.h"
+#include "program_folders.h"
 #include "src/explorer/explorer_frame.h"
 
 namespace {
@@ -39,12 +39,7 @@ int main(int argc, char **argv) {
   }
   const char *temp = getenv("TMPDIR");
   const std::string home = std::string(temp ? temp : "/tmp") + "/explorer-gui-" + std::to_string(getpid());
-  // The program's temporary folder too: parallel runs of this program must not remove each other's.
-  mkdir(home.c_str(), 0777);
-  setenv("TMPDIR", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("KESTROM_UNATTENDED", "1", 1);
+  UseOwnProgramFolders(home);
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv)) return 1;
   wxTheApp->CallOnInit();

@@ -13,6 +13,7 @@
 #include "platform/wx/message_box.h"
 #include "src/explorer/explorer_frame.h"
 #include "src/loader/engine_host.h"
+#include "program_folders.h"
 
 namespace harness {
 
@@ -122,10 +123,7 @@ int main(int argc, char **argv) {
   }
   // The program's settings, data and temporary folders belong to this run.
   static test_support::ScratchFolder home;
-  setenv("TMPDIR", home.Path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
-  setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
-  setenv("KESTROM_UNATTENDED", "1", 1);
+  UseOwnProgramFolders(home.Path());
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   wxApp::SetInstance(new wxApp);

@@ -1,0 +1,3 @@
+#include "emu/arnold/debugger/arnold_debugger.h"
+
+void ArnoldDebuggerOpen(wxWindow *, ArnoldHeadless *, ArnoldRunControl *) {}
