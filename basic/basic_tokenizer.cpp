@@ -251,18 +251,22 @@ class LineTokenizer {
     if (code == BK_ELSE) Put(BC_SEPARATOR);
     Put(code);
     if (code == BK_REM) PutRestAsText();
-    if (code == BK_DATA) Data();
     m_line_numbers = TakesLineNumbers(code);
+    if (code == BK_DATA) return Data();
     return 0;
   }
 
-  // DATA keeps its items as typed up to a ":" outside quotes.
-  void Data() {
+  // DATA keeps its items as typed up to a ":" outside quotes. A control character cannot stay as typed: its
+  // byte would read as a token (1 is the statement separator), so the line is refused as elsewhere.
+  int Data() {
     bool quoted = false;
     while (m_at < m_end && (quoted || *m_at != ':')) {
-      if (*m_at == '"') quoted = !quoted;
+      const unsigned char c = static_cast<unsigned char>(*m_at);
+      if (c < 0x20 && c != '\t') return BASIC_ERR_SYNTAX;
+      if (c == '"') quoted = !quoted;
       Put(*m_at++);
     }
+    return 0;
   }
 
   int Variable(const std::string &word) {

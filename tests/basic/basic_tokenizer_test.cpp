@@ -74,6 +74,8 @@ TEST(BasicTokenizerTest, RefusesLinesBasicCannotHold) {
       {"10 PRINT 1E39", BASIC_ERR_OVERFLOW},
       {"10 PRINT \"" + std::string(250, 'x') + "\"", BASIC_ERR_LINE_TOO_LONG},  // 255 characters, 259 tokens
       {"10 REM " + std::string(250, 'x'), BASIC_ERR_LINE_TOO_LONG},            // 257 characters
+      {"10 DATA 1,\x01\xFF", BASIC_ERR_SYNTAX},  // byte 1 would end the statement
+      {"10 DATA \"a\x02\"", BASIC_ERR_SYNTAX},
   };
   for (const auto &c : cases) {
     int error = 0;
