@@ -87,6 +87,8 @@ class ArnoldEngine : public ::testing::Test {
       return true;
     });
     Page().BackToStart();
+    // What the previous run left for the event loop is done before this one: the engine's loop would run it.
+    Settle();
   }
   void TearDown() override {
     SetImageFileChooser(nullptr);
