@@ -197,9 +197,14 @@ TEST_F(ArnoldEngine, SavingWhatTheMachineWrote) {
     settings::WriteText(emu::DriverSettingsStore(), Key(), "sDriveADiskImage", disc);
     setenv("KESTROM_UNATTENDED_ANSWER", answer, 1);
     uint64_t typed = 0;
+    // Done when the second "Ready" (after the one at start) shows that SAVE has finished.
     m_watch.step = [&](wxFrame *, ArnoldMachine *machine, uint64_t frame) {
       if (!typed && !machine->autotype.active) typed = frame;
-      return typed && frame > typed + 400;
+      if (!typed || frame % 10) return false;
+      const std::string screen = ScreenText(machine);
+      size_t readies = 0;
+      for (size_t at = screen.find("Ready"); at != std::string::npos; at = screen.find("Ready", at + 1)) ++readies;
+      return readies >= 2;
     };
     m_watch.Install();
     char program[] = "10 PRINT \"WRITTEN\"\nSAVE\"TEST\"";

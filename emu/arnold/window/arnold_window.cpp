@@ -124,6 +124,12 @@ const char *const kAccuracies[] = {wxTRANSLATE("Low"), wxTRANSLATE("High"), wxTR
 [[maybe_unused]] const char *const kCheatTypes[] = {wxTRANSLATE("All"), wxTRANSLATE("Disk Image"),
                                                     wxTRANSLATE("Disk"), wxTRANSLATE("Tape")};
 
+// The message of a disc image that is refused, line by line as the catalogue holds it.
+wxString NotInsertedText() {
+  return _("Disk Image not inserted.") + "\r\n\r\n" + _("The disc image has not been recognised,") + "\r\n" +
+         _("or it contains errors.");
+}
+
 struct EntryArguments {
   bool console = false;
   std::string snapshot, text;
@@ -261,7 +267,7 @@ CArnoldFrame::CArnoldFrame(const EntryArguments &arguments, wxEventLoopBase *loo
     return;
   }
   for (const std::string &problem : problems)
-    ShowMessageBox(_("Disk Image not inserted.\r\n\r\nThe disc image has not been recognised,\r\nor it contains errors.") +
+    ShowMessageBox(NotInsertedText() +
                        "\n\n" + FromUtf8(problem),
                    _("Emulator Error"), wxOK | wxICON_WARNING);
   for (int slot = 0; slot < kExpansionRomSlots; ++slot) {
@@ -784,7 +790,7 @@ bool CArnoldFrame::InsertDisc(int drive, const wxString &path) {
     return InsertDisc(drive, chosen);
   }
   if (!arnold_disc_insert(&m_session.slots[drive], ToUtf8(path), &reason)) {
-    Error(_("Disk Image not inserted.\r\n\r\nThe disc image has not been recognised,\r\nor it contains errors."));
+    Error(NotInsertedText());
     return false;
   }
   return true;
@@ -968,7 +974,7 @@ int ArnoldEngineMain(void *, int, int argc, char **argv) {
   if (arguments.console) {
     result = RunConsole(arguments);
   } else if (wxDisplayDepth() != 16 && wxDisplayDepth() != 24 && wxDisplayDepth() != 32) {
-    ShowMessageBox(_("This application will only work with\r\n16,24 or 32 bit colour display modes."),
+    ShowMessageBox(_("This application will only work with") + "\r\n" + _("16,24 or 32 bit colour display modes."),
                    _("Arnold Emulator Error"), wxOK | wxICON_ERROR);
     result = 1;
   } else {
