@@ -65,6 +65,7 @@ struct Watch {
         loader_hidden = Frame() && !Frame()->IsShown();
         caption = window->GetTitle();
         Choose(window, _("Settings"), _("Lock Speed"), 0);
+        Choose(window, _("Settings"), "4");  // frames skipped between pictures: the run goes faster
       }
       if (frame % 25 == 0) last_screen = ScreenText(machine);
       if (frame >= kGiveUpFrame || (step && step(window, machine, frame))) Choose(window, _("File"), _("Exit"));
@@ -297,4 +298,16 @@ TEST_F(ArnoldEngine, SettingsOutOfRange) {
   EXPECT_EQ(value, 1);
   ASSERT_TRUE(settings::ReadInteger(store, Key(), "iCRTCType", &value));
   EXPECT_EQ(value, 0);
+}
+
+
+// Without the window: a ".sna" argument that names no file is typed, and the screen's text is printed.
+TEST_F(ArnoldEngine, ConsoleTypesAMissingSnapshotsName) {
+  char console[] = "-CONSOLE", text[] = "print \"nothing.sna\"";
+  char *argv[] = {const_cast<char *>(""), console, text, nullptr};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ArnoldEngineMain(nullptr, 1, 3, argv), 0);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("print \"nothing.sna\""), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\nnothing.sna"), std::string::npos) << printed;
 }

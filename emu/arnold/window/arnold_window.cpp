@@ -107,6 +107,7 @@ enum MenuId {
   ID_WAV_START,
   ID_WAV_STOP,
   ID_DEBUG_DISPLAY,
+  ID_EXIT,                             // not the stock item: its Ctrl+Q belongs to the machine
   ID_MODES,                            // + mode index
   ID_MODES_END = ID_MODES + 200,
 };
@@ -378,7 +379,7 @@ wxMenuBar *CArnoldFrame::BuildMenus() {
   file->Append(ID_ROM_SETTINGS, _("Rom Settings..."));
   file->Append(ID_SCREEN_SNAPSHOT, _("Write Screen Snapshot ..."));
   file->AppendSeparator();
-  file->Append(wxID_EXIT, _("Exit"));
+  file->Append(ID_EXIT, _("Exit"));
 
   auto *settings = new wxMenu;
   settings->Append(ID_RESET, _("Reset"));
@@ -682,7 +683,7 @@ void CArnoldFrame::OnMenu(wxCommandEvent &event) {
     RomSettings();
   } else if (id == ID_SCREEN_SNAPSHOT) {
     WriteScreenSnapshot();
-  } else if (id == wxID_EXIT) {
+  } else if (id == ID_EXIT) {
     Close();
   } else if (id == ID_RESET) {
     arnold_reset(m);
