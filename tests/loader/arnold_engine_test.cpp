@@ -7,7 +7,6 @@
 #include <wx/menu.h>
 
 #include "code/wx/image_save.h"
-#include "dbf/dbf.h"
 #include "emu/arnold/arnold_machine.h"
 #include "emu/arnold/window/arnold_settings.h"
 #include "emu/arnold/window/arnold_window.h"
@@ -15,7 +14,6 @@
 #include "emu/drivers/registry_store.h"
 #include "loader_harness.h"
 #include "platform/settings_store.h"
-#include "src/collection_generator.h"
 #include "src/kestrom_archive.h"
 #include "src/loader/game_run.h"
 #include "src/loader/pick_panel.h"
@@ -160,24 +158,9 @@ TEST_F(ArnoldEngine, FromTheLoaderToTheTitleScreenAndBack) {
 }
 
 TEST_F(ArnoldEngine, FromTheExplorerRunFlow) {
-  std::string error;
-  ASSERT_TRUE(GenerateTestCollection(Module().FileSystems(), wxString::FromUTF8(m_files.Path()).ToStdWstring(),
-                                     {.games = 1}, &error))
-      << error;
-  const std::string package = m_files.Path() + "/collection/" + GeneratedType(0) + "/" + GeneratedTitle(0) + "/" +
-                              GeneratedShortName(0) + ".dsk";
-  ASSERT_TRUE(test_support::WriteWholeFile(
-      package, test_support::ReadWholeFile(test_support::SharedFile("testdata/media/dsk/cpcrogue.dsk"))));
-  const DBF_OPEN_OPTIONS options = {.io = nullptr, .ansi = false, .memo = false, .tablename = nullptr, .readonly = false};
-  DBF_HANDLE table = dbf_open((m_files.Path() + "/collection/kestrom.dbf").c_str(), &options);
-  ASSERT_NE(table, nullptr);
-  ASSERT_TRUE(dbf_setposition(table, 0));
-  ASSERT_TRUE(dbf_putfield(table, dbf_getfieldptr(table, dbf_getfield_index(table, "RUN")), "RUN\"CPCROGUE\""));
-  ASSERT_TRUE(dbf_putrecord(table, 0));
-  dbf_close(&table);
-
+  // A generated collection whose first game is this disc, started by the command in its record.
   CxKestromArchive collection;
-  ASSERT_TRUE(collection.Open(Module().FileSystems(), wxString::FromUTF8(m_files.Path() + "/collection")));
+  ASSERT_NO_FATAL_FAILURE(OpenRogueCollection(m_files, &collection));
   GameRunRequest request;
   request.frame = Frame();
   request.collection = &collection;
