@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "emu/arnold/arnold_discs.h"
+#include "emu/caprice32/fdc.h"
 #include "test_support.h"
 
 using test_support::ReadWholeFile;
@@ -171,22 +173,46 @@ TEST(ArnoldDiscs, WrittenImageKeepsEverySector) {
   }
 }
 
+// Commands to the floppy controller as the machine's disc ROM gives them, with a status read before each byte.
+void Command(Fdc *fdc, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t byte : bytes) {
+    fdc_read_status(fdc);
+    fdc_write_data(fdc, byte);
+  }
+}
+
+void ReadResult(Fdc *fdc, int count) {
+  for (int i = 0; i < count; ++i) fdc_read_data(fdc);
+}
+
 TEST(ArnoldDiscs, BlankDiscFormattedAndSaved) {
   ScratchFolder folder;
-  Drive drive;
-  arnold_disc_insert_blank(&drive.slot, folder.File("blank.dsk"));
-  ASSERT_TRUE(arnold_disc_inserted(&drive.slot));
-  EXPECT_FALSE(arnold_disc_modified(&drive.slot));
-  // What FORMAT TRACK leaves: 40 tracks of 9 sectors of 512 bytes on side 0.
-  for (int t = 0; t < 40; ++t) {
-    uint8_t ids[9 * 4];
-    for (int s = 0; s < 9; ++s) ids[4 * s] = uint8_t(t), ids[4 * s + 1] = 0, ids[4 * s + 2] = uint8_t(0xC1 + s), ids[4 * s + 3] = 2;
-    ASSERT_TRUE(disc_format_track(&drive.drive->track[t][0], ids, 9, 2, 0x52, 0xE5, kDiscDefaultMaxTrackSize));
+  const auto shutdown = [](Fdc *controller) {
+    fdc_shutdown(controller);
+    delete controller;
+  };
+  std::unique_ptr<Fdc, decltype(shutdown)> fdc(new Fdc, shutdown);
+  fdc_init(fdc.get());
+  ArnoldDiscSlot slot;
+  slot.drive = &fdc->drives[0];
+  arnold_disc_insert_blank(&slot, folder.File("blank.dsk"));
+  ASSERT_TRUE(arnold_disc_inserted(&slot));
+  EXPECT_FALSE(arnold_disc_modified(&slot));
+  // The controller formats 40 tracks of 9 sectors of 512 bytes on head 0.
+  fdc_write_motor(fdc.get(), 1);
+  for (uint8_t t = 0; t < 40; ++t) {
+    Command(fdc.get(), {0x0F, 0x00, t});
+    Command(fdc.get(), {0x08});
+    ReadResult(fdc.get(), 2);
+    Command(fdc.get(), {0x4D, 0x00, 2, 9, 0x52, 0xE5});
+    for (uint8_t s = 0; s < 9; ++s) Command(fdc.get(), {t, 0, uint8_t(0xC1 + s), 2});
+    ReadResult(fdc.get(), 7);
   }
-  drive.drive->altered = true;
+  ASSERT_EQ(fdc->drives[0].track[39][0].sectors, 9);
+  EXPECT_TRUE(arnold_disc_modified(&slot));
   std::string error;
-  ASSERT_TRUE(arnold_disc_save(&drive.slot, &error)) << error;
-  EXPECT_FALSE(arnold_disc_modified(&drive.slot));
+  ASSERT_TRUE(arnold_disc_save(&slot, &error)) << error;
+  EXPECT_FALSE(arnold_disc_modified(&slot));
   const std::string saved = ReadWholeFile(folder.File("blank.dsk"));
   ASSERT_EQ(saved.size(), 256u + 40 * 0x1300);
   EXPECT_EQ(saved[48], 40);
