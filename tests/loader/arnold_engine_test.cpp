@@ -294,3 +294,21 @@ TEST_F(ArnoldEngine, ConsoleTypesAMissingSnapshotsName) {
   EXPECT_NE(printed.find("print \"nothing.sna\""), std::string::npos) << printed;
   EXPECT_NE(printed.find("\nnothing.sna"), std::string::npos) << printed;
 }
+
+// A key held on the host keyboard (through the display server, as a user's) presses the CPC key at its place.
+TEST_F(ArnoldEngine, HostKeysByPosition) {
+  if (system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  bool q_pressed = false, released_after = false;
+  m_watch.step = [&](wxFrame *, ArnoldMachine *machine, uint64_t frame) {
+    if (frame == 50 && system("(xdotool keydown q; sleep 1; xdotool keyup q) &") != 0) return true;
+    const bool q_down = !(machine->keyboard.matrix[8] & 0x08);
+    if (q_down) q_pressed = true;
+    if (q_pressed && !q_down) released_after = true;
+    return released_after || frame > 1500;
+  };
+  m_watch.Install();
+  char *argv[] = {const_cast<char *>(""), nullptr};
+  ArnoldEngineMain(nullptr, 1, 1, argv);
+  EXPECT_TRUE(q_pressed);
+  EXPECT_TRUE(released_after);
+}

@@ -152,6 +152,10 @@ EntryArguments ReadArguments(int argc, char **argv) {
   return arguments;
 }
 
+// The key's position: the toolkit gives the display server's hardware key code as the raw flags (the raw code is
+// the key's symbol, which follows the keyboard layout).
+int HardwareKeyCode(const wxKeyEvent &event) { return int(event.GetRawKeyFlags()); }
+
 // The screen between the menu bar and the window's edges.
 class CArnoldScreen : public wxWindow {
  public:
@@ -189,6 +193,7 @@ class CArnoldFrame : public wxFrame {
   CArnoldFrame(const EntryArguments &arguments, wxEventLoopBase *loop);
   ~CArnoldFrame() override;
   bool Started() const { return m_started; }
+  void FocusScreen() { m_screen->SetFocus(); }
 
  private:
   // Start-up and settings
@@ -312,6 +317,11 @@ CArnoldFrame::CArnoldFrame(const EntryArguments &arguments, wxEventLoopBase *loo
   // The size of the screen, as a window.
   const wxRect area = wxDisplay(0u).GetClientArea();
   SetSize(area);
+  // The keys go to the screen whenever the window is active.
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent &event) {
+    if (event.GetActive() && m_screen) m_screen->SetFocus();
+    event.Skip();
+  });
   UpdateMenus();
   m_last_frame = std::chrono::steady_clock::now();
   m_started = true;
@@ -587,7 +597,7 @@ void CArnoldFrame::Pace() {
 // ---- Input
 
 void CArnoldFrame::OnKeyDown(wxKeyEvent &event) {
-  const int code = int(event.GetRawKeyCode());
+  const int code = HardwareKeyCode(event);
   const bool first = m_held.insert(code).second;
   if (!first) return;
   if (code == ARNOLD_HOST_F5) {
@@ -599,7 +609,7 @@ void CArnoldFrame::OnKeyDown(wxKeyEvent &event) {
   }
 }
 
-void CArnoldFrame::OnKeyUp(wxKeyEvent &event) { m_held.erase(int(event.GetRawKeyCode())); }
+void CArnoldFrame::OnKeyUp(wxKeyEvent &event) { m_held.erase(HardwareKeyCode(event)); }
 
 void CArnoldFrame::OnMouse(wxMouseEvent &event) {
   const wxPoint position = event.GetPosition();
@@ -987,6 +997,7 @@ int ArnoldEngineMain(void *, int, int argc, char **argv) {
     } else {
       frame->Show();
       frame->Raise();
+      frame->FocusScreen();
       loop.Run();
     }
   }
