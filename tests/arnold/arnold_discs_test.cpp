@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "emu/arnold/arnold_discs.h"
+#include "emu/arnold/wav_sample.h"
 #include "emu/caprice32/fdc.h"
+#include "emu/caprice32/tape.h"
 #include "test_support.h"
 
 using test_support::ReadWholeFile;
@@ -314,4 +316,38 @@ TEST(ArnoldDiscs, ZipArchivesUnpackInsideTheirFolder) {
   EXPECT_TRUE(test_support::FolderNames(folder).empty());
   arnold_empty_folder(scratch.File("missing"));
   EXPECT_EQ(test_support::FolderNames(scratch.Path()).size(), 4u);
+}
+
+// A WAV sample becomes VOC sound data at a rate the VOC rate byte gives; other files are refused.
+TEST(ArnoldWavSamples, PcmBecomesVocSoundData) {
+  auto wav = [](int channels, int bits, uint32_t rate, const std::vector<uint8_t> &data) {
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0,
+                                 uint8_t(channels), 0, uint8_t(rate), uint8_t(rate >> 8), uint8_t(rate >> 16), 0,
+                                 0, 0, 0, 0, 0, 0, uint8_t(bits), 0, 'd', 'a', 't', 'a', uint8_t(data.size()),
+                                 uint8_t(data.size() >> 8), 0, 0};
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+  };
+  std::vector<uint8_t> voc;
+  std::string error;
+  // 16-bit stereo at 50 kHz (divisor 20, exact): both channels averaged into unsigned 8-bit samples.
+  ASSERT_TRUE(wav_to_voc(wav(2, 16, 50000, {0x00, 0x40, 0x00, 0x40, 0x00, 0xC0, 0x00, 0xC0}).data(),
+                         52, &voc, &error)) << error;
+  ASSERT_EQ(voc.size(), 26u + 6 + 2 + 1);
+  EXPECT_EQ(std::string(voc.begin(), voc.begin() + 19), "Creative Voice File");
+  EXPECT_EQ(voc[26], 1);
+  EXPECT_EQ(voc[30], 256 - 20);
+  EXPECT_EQ(voc[32], 0x40 + 128);
+  EXPECT_EQ(voc[33], 128 - 0x40);
+  EXPECT_EQ(voc.back(), 0);
+  // 8-bit mono at 44100 Hz is taken at 43478 Hz (divisor 23): 100 samples give 99.
+  ASSERT_TRUE(wav_to_voc(wav(1, 8, 44100, std::vector<uint8_t>(100, 200)).data(), 144, &voc, &error)) << error;
+  EXPECT_EQ(voc[30], 256 - 23);
+  EXPECT_EQ(voc.size(), 26u + 6 + 99 + 1);
+  Tape tape{};
+  EXPECT_EQ(tape_insert_voc_buffer(&tape, voc.data(), voc.size()), 0);
+  tape_eject(&tape);
+  for (const std::vector<uint8_t> &bad : {wav(3, 8, 44100, {1}), wav(1, 12, 44100, {1}), wav(1, 8, 100, {1}),
+                                           std::vector<uint8_t>(60, 'x')})
+    EXPECT_FALSE(wav_to_voc(bad.data(), bad.size(), &voc, &error));
 }

@@ -16,6 +16,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
+#include <wx/file.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -26,6 +27,7 @@
 
 #include "emu/arnold/arnold_snapshot.h"
 #include "emu/arnold/debugger/arnold_debugger.h"
+#include "emu/arnold/wav_sample.h"
 #include "emu/arnold/window/arnold_dialogs.h"
 #include "emu/arnold/window/arnold_keys.h"
 #include "emu/arnold/window/arnold_session.h"
@@ -221,6 +223,7 @@ class CArnoldFrame : public wxFrame {
   void InsertDiscDialog(int drive);
   void SnapshotCommand(int id);
   void TapeCommand(int id);
+  void InsertWavSample(const wxString &path);
   void CartridgeCommand(int id);
   void SetCpcType(int type);
   void ToggleFullScreen();
@@ -843,6 +846,10 @@ void CArnoldFrame::TapeCommand(int id) {
                  sample ? _("VOC/WAV (*.voc;*.wav)") : _("Tape Image (*.cdt;*.tzx)"), &m_settings.tape_image_path,
                  false, &path))
       return;
+    if (sample && wxFileName(path).GetExt().Lower() == "wav") {
+      InsertWavSample(path);
+      return;
+    }
     const int result = sample ? tape_insert_voc(tape, ToUtf8(path).c_str()) : tape_insert_cdt(tape, ToUtf8(path).c_str());
     if (result != 0)
       Error(wxString::Format(_("The tape %s cannot be inserted: %s."), path, wxGetTranslation(tape_error_text(result))));
@@ -853,6 +860,25 @@ void CArnoldFrame::TapeCommand(int id) {
   } else if (id == ID_TAPE_PLAY) {
     tape_toggle_play(tape);
   }
+}
+
+// A WAV file plays as the cassette input through the deck's sample player.
+void CArnoldFrame::InsertWavSample(const wxString &path) {
+  std::vector<uint8_t> bytes, voc;
+  std::string reason;
+  wxFile file;
+  if (file.Open(path) && file.Length() > 0 && file.Length() < (256 << 20)) {
+    bytes.resize(size_t(file.Length()));
+    if (file.Read(bytes.data(), bytes.size()) != ssize_t(bytes.size())) bytes.clear();
+  }
+  if (bytes.empty()) reason = "the file cannot be read";
+  int result = 0;
+  if (reason.empty() && wav_to_voc(bytes.data(), bytes.size(), &voc, &reason))
+    result = tape_insert_voc_buffer(m_session.tape.get(), voc.data(), voc.size());
+  if (!reason.empty())
+    Error(wxString::Format(_("The tape %s cannot be inserted: %s."), path, FromUtf8(reason)));
+  else if (result != 0)
+    Error(wxString::Format(_("The tape %s cannot be inserted: %s."), path, wxGetTranslation(tape_error_text(result))));
 }
 
 void CArnoldFrame::CartridgeCommand(int id) {
