@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <ftw.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -66,6 +69,41 @@ bool RemoveTree(const std::string &path) {
   if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
   nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   return lstat(path.c_str(), &info) != 0;
+}
+
+namespace {
+
+// A folder name made only of digits, read as a process id.
+bool ProcessIdName(const char *name, pid_t *pid) {
+  if (!*name || strlen(name) > 9) return false;
+  for (const char *c = name; *c; ++c)
+    if (*c < '0' || *c > '9') return false;
+  *pid = pid_t(atol(name));
+  return *pid > 0;
+}
+
+bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+std::string MakeInstanceFolder(const std::string &parent) {
+  if (!MakeFolders(parent)) return std::string();
+  if (DIR *folder = opendir(parent.c_str())) {
+    while (const dirent *entry = readdir(folder)) {
+      pid_t pid;
+      if (ProcessIdName(entry->d_name, &pid) && pid != getpid() && !ProcessRuns(pid))
+        RemoveTree(parent + "/" + entry->d_name);
+    }
+    closedir(folder);
+  }
+  const std::string own = parent + "/" + std::to_string(getpid());
+  return MakeFolders(own, 0700) ? own : std::string();
+}
+
+void RemoveInstanceFolder(const std::string &folder) {
+  RemoveTree(folder);
+  const size_t slash = folder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) rmdir(folder.substr(0, slash).c_str());  // only when empty
 }
 
 }  // namespace host

@@ -18,5 +18,10 @@ bool MakeFolders(const std::string &path, unsigned mode = 0777);
 // Deletes a folder with all its content; true when it no longer exists.
 bool RemoveTree(const std::string &path);
 bool FolderExists(const std::string &path);
+// A folder of this process's own below `parent` (named by the process id), so that two running instances never
+// share scratch files; folders there of processes that no longer run are removed first. Empty on failure.
+std::string MakeInstanceFolder(const std::string &parent);
+// Removes an instance folder with its content, then its parent when no other instance's folder is left in it.
+void RemoveInstanceFolder(const std::string &folder);
 
 }  // namespace host

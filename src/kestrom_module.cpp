@@ -145,10 +145,15 @@ bool KestromModule::OnInit_WX() {
 }
 
 bool KestromModule::OnInit_Temp() {
-  m_temp_folder.AssignDir(wxString::FromUTF8(host::SystemTempFolder()));
-  m_temp_folder.AppendDir("kestrom");
-  wxString path = m_temp_folder.GetPath();
-  if (host::MakeFolders(std::string(path.utf8_str()))) return true;
+  // Every running instance has a folder of its own inside "kestrom": one instance's exit must not remove the
+  // prepared discs of a game another is running.
+  const std::string parent = host::SystemTempFolder() + "/kestrom";
+  const std::string own = host::MakeInstanceFolder(parent);
+  if (!own.empty()) {
+    m_temp_folder.AssignDir(wxString::FromUTF8(own));
+    return true;
+  }
+  const wxString path = wxString::FromUTF8(parent);
   ShowMessageBox(wxString::Format(GetString(STR_FAILED_CREATE_TEMP_DIR), path), wxString(), wxOK | wxICON_ERROR);
   return false;
 }
@@ -354,7 +359,7 @@ void KestromModule::OnExit_Done() {
   m_resource_fs = nullptr;
   // The scratch folder goes with the temporary folder. One named by the settings elsewhere is left
   // alone: it may be a folder the user chose, and deleting it could lose the user's files.
-  if (m_temp_folder.IsOk()) host::RemoveTree(std::string(m_temp_folder.GetPath().utf8_str()));
+  if (m_temp_folder.IsOk()) host::RemoveInstanceFolder(std::string(m_temp_folder.GetPath().utf8_str()));
   if (m_fs_lib) fs_lib_destroy(m_fs_lib);
   m_fs_lib = nullptr;
   m_art_map.clear();

@@ -5,6 +5,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/settings_store.h"
 #include "test_support.h"
@@ -63,6 +64,12 @@ class AppTest : public ::testing::Test {
 
 }  // namespace
 
+// "PARENT/<process id>": an instance's own temporary folder.
+bool IsInstanceFolder(const std::string &path, const std::string &parent) {
+  if (path.size() <= parent.size() + 1 || path.compare(0, parent.size() + 1, parent + "/") != 0) return false;
+  return path.find_first_not_of("0123456789", parent.size() + 1) == std::string::npos;
+}
+
 // A one-game collection in home's folder "games": what the explorer switch needs to open a frame.
 std::string MakeCollection(const ScratchFolder &home) {
   const std::string folder = home.File("games");
@@ -92,11 +99,27 @@ TEST_F(AppTest, SwitchesChooseTheFirstFrame) {
     EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.output;
     EXPECT_EQ(run.report["frame"], c.frame) << c.arguments;
     EXPECT_EQ(run.report["maximized"], c.maximized) << c.arguments;
-    // The temporary folder lives while the program runs and is gone after a normal exit.
-    EXPECT_EQ(run.report["temp"], home.File("tmp/kestrom"));
+    // The instance's temporary folder lives while the program runs and is gone after a normal exit.
+    EXPECT_TRUE(IsInstanceFolder(run.report["temp"], home.File("tmp/kestrom"))) << run.report["temp"];
     EXPECT_EQ(run.report["temp_exists"], "1");
     EXPECT_FALSE(Exists(home.File("tmp/kestrom"))) << c.arguments;
   }
+}
+
+// Two instances keep apart: the folder of one that still runs (here, this test's process) stays when another
+// exits, and a folder left by a process that ended is cleared at the next start.
+TEST_F(AppTest, InstancesKeepTheirOwnTemporaryFolders) {
+  ScratchFolder home;
+  const std::string running = home.File("tmp/kestrom/" + std::to_string(getpid()) + "/fs");
+  const std::string ended = home.File("tmp/kestrom/999999999/fs");
+  ASSERT_EQ(std::system(("mkdir -p '" + running + "' '" + ended + "' && touch '" + running + "/game 1.dsk'").c_str()), 0);
+  RunResult run = RunKestrom(home, "");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(IsInstanceFolder(run.report["temp"], home.File("tmp/kestrom")));
+  EXPECT_NE(run.report["temp"], home.File("tmp/kestrom/" + std::to_string(getpid())));
+  EXPECT_FALSE(Exists(run.report["temp"]));
+  EXPECT_TRUE(Exists(running + "/game 1.dsk"));
+  EXPECT_FALSE(Exists(home.File("tmp/kestrom/999999999")));
 }
 
 // Help and usage errors are answered the same with a display and in a terminal without one.
@@ -199,7 +222,8 @@ TEST_F(AppTest, SettingsSurviveARestart) {
   EXPECT_EQ(text.substr(text.size() - 8), ",500,400");
   // A stored scratch folder that does not exist is replaced by the one in use.
   ASSERT_TRUE(settings::ReadText(store, "Software/Freeware/Kestrom/V02.00.00/Settings", "TempFolder", &text));
-  EXPECT_EQ(text, home.File("tmp/kestrom/fs"));
+  EXPECT_EQ(text.substr(text.size() - 3), "/fs");
+  EXPECT_TRUE(IsInstanceFolder(text.substr(0, text.size() - 3), home.File("tmp/kestrom"))) << text;
   // Engine settings are written under their own roots.
   EXPECT_TRUE(store.HasValue("Software/Freeware/Kestrom/V02.00.00/Caprice32", "ScreenShotEnable"));
 }
