@@ -55,6 +55,7 @@ struct Watch {
   wxString caption;
   std::string last_screen;
   uint64_t frames = 0;
+  bool skip_frames = true;  // pictures only every fifth frame: the run goes faster
 
   void Install() {
     SetArnoldFrameObserver([this](wxFrame *window, ArnoldMachine *machine, uint64_t frame) {
@@ -63,7 +64,7 @@ struct Watch {
         loader_hidden = Frame() && !Frame()->IsShown();
         caption = window->GetTitle();
         Choose(window, _("Settings"), _("Lock Speed"), 0);
-        Choose(window, _("Settings"), "4");  // frames skipped between pictures: the run goes faster
+        if (skip_frames) Choose(window, _("Settings"), "4");
       }
       if (frame % 25 == 0) last_screen = ScreenText(machine);
       if (frame >= kGiveUpFrame || (step && step(window, machine, frame))) Choose(window, _("File"), _("Exit"));
@@ -263,6 +264,7 @@ TEST_F(ArnoldEngine, SettingsOutOfRange) {
   settings::WriteInteger(store, Key(), "iPrinterOutputMethod", 2);
   settings::WriteText(store, Key(), "sDriveADiskImage", m_files.File("missing.dsk"));
   int type = -1;
+  m_watch.skip_frames = false;
   m_watch.step = [&](wxFrame *, ArnoldMachine *machine, uint64_t) {
     type = machine->type;
     return true;

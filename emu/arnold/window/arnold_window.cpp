@@ -647,10 +647,15 @@ void CArnoldFrame::OnDropFiles(wxDropFilesEvent &event) {
 
 // ---- Commands
 
-void CArnoldFrame::OnClose(wxCloseEvent &) {
+void CArnoldFrame::OnClose(wxCloseEvent &event) {
   if (m_closing) return;
+  // A disc the user wanted saved that could not be stays in its drive, and the window stays open.
+  for (int drive = 0; drive < 2; ++drive)
+    if (!AskSaveDisc(drive) && event.CanVeto()) {
+      event.Veto();
+      return;
+    }
   m_closing = true;
-  for (int drive = 0; drive < 2; ++drive) AskSaveDisc(drive);
   std::string ignored;
   if (ym_recording(&m_session.ym)) ym_stop(&m_session.ym, &ignored);
   if (m_session.wav.file) wav_close(&m_session.wav);
