@@ -8,7 +8,7 @@ build_packages=(cmake ninja-build ccache g++ pkg-config gettext zlib1g-dev libmi
   libsdl1.2-dev libcurl4-openssl-dev libpng-dev libwxgtk3.2-dev wx-common wx3.2-i18n libgtest-dev libgmock-dev
   libbenchmark-dev z80asm zip)
 # clang and its runtime (libFuzzer and the sanitizers) build the fuzz targets the tests run briefly.
-test_packages=(xvfb xauth x11-utils cpmtools libdsk-utils unzip python3-dbf python3-dbfread shapelib
+test_packages=(xvfb xauth x11-utils xdotool cpmtools libdsk-utils unzip python3-dbf python3-dbfread shapelib
   libz80ex-dev gzip python3-numpy clang libclang-rt-14-dev)
 
 wanted=("${build_packages[@]}")

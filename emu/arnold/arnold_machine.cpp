@@ -102,6 +102,8 @@ const uint8_t *LowerRom(const ArnoldMachine *m) {
 
 const uint8_t *UpperRom(const ArnoldMachine *m) {
   const uint8_t number = m->upper_rom_number;
+  // A switched-on expansion ROM takes its number's place; on a Plus the cartridge keeps 0-7.
+  if (number < kArnoldExpansionSlots && m->expansion[number] && !(IsPlus(m) && number < 8)) return m->expansion[number];
   if (IsPlus(m)) return CartridgePage(m, number >= 128 ? number & 31 : number == 7 ? 3 : 1);
   if (number == 7 && m->have_amsdos) return m->roms.data() + 2 * kRomSize;
   return m->roms.data() + kRomSize;
@@ -527,7 +529,10 @@ void arnold_port_out(ArnoldMachine *m, uint16_t port, uint8_t value) {
     m->upper_rom_number = value;
     arnold_memory_map(m);
   }
-  if (!(port & 0x1000)) m->printer_latch = value ^ 0x80;
+  if (!(port & 0x1000)) {
+    m->printer_latch = value ^ 0x80;
+    if (m->printer && (value & 0x80)) fputc(value ^ 0x80, m->printer);
+  }
   if (!(port & 0x0800)) ppi_write(&m->ppi, high & 3, value);
   if (high == 0xFA && !(low & 0x80) && m->floppy.motor) m->floppy.motor(m->floppy.user, value & 1);
   if (high == 0xFB && !(low & 0x80) && m->floppy.write_data) m->floppy.write_data(m->floppy.user, value);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ inline bool arnold_is_plus(int type) { return type == ARNOLD_464PLUS || type == 
 // The picture: 48 characters of 16 pixels on each of 270 monitor lines, one 0xRRGGBB value per pixel.
 constexpr int kArnoldScreenWidth = 768;
 constexpr int kArnoldScreenLines = 270;
+constexpr int kArnoldExpansionSlots = 16;
 
 struct ArnoldConfig {
   int type = ARNOLD_CPC6128;          // ArnoldMachineType; above 5 taken as 0
@@ -83,6 +85,9 @@ struct ArnoldMachine {
   YmRecorder *ym;                     // records the register writes while set
   int32_t sound_pending, sound_due;
   uint8_t printer_latch;
+  FILE *printer = nullptr;            // the printer's output file, or null (no printer)
+  // Switched-on expansion ROMs by upper ROM number (16 KB blocks the owner keeps), null for none.
+  const uint8_t *expansion[kArnoldExpansionSlots] = {};
   uint64_t frames, cycles;
   CpcReporter reporter;
 };

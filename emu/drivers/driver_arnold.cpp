@@ -9,6 +9,8 @@
 #include "emu/drivers/driver_text.h"
 #include "emu/drivers/drivers.h"
 #include "emu/drivers/engine_hooks.h"
+#include "emu/drivers/registry_store.h"
+#include "platform/settings_store.h"
 
 namespace {
 
@@ -65,9 +67,18 @@ int SetSetting(EmulatorInstance *instance, int kind, int value) {
   return 1;
 }
 
+// The engine takes its drives from its settings: discs the front end put into the drives go there first.
+void HandDrivesToEngine(const DriverData &data) {
+  if (data.drive[0].empty() && data.drive[1].empty()) return;
+  const char *const names[2] = {"sDriveADiskImage", "sDriveBDiskImage"};
+  for (int drive = 0; drive < 2; ++drive)
+    settings::WriteText(DriverSettingsStore(), "Software/" + g_settings_key, names[drive], ToUtf8(data.drive[drive]));
+}
+
 EmuRunResult RunEngine(EmulatorInstance *instance, void *parent, int argc, const wchar_t *const *argv) {
   if (!g_engine.main || argc < 0 || (argc > 0 && !argv)) return 0;
   DriverData &data = *instance->data;
+  HandDrivesToEngine(data);
   std::vector<std::string> arguments = EngineArguments(argc, argv, data.direct_file ? data.direct_file : data.autotype);
   std::vector<char *> list = ArgumentPointers(arguments);
   // The engine may change the working folder; the program's stays where it was.

@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 
 #include "code/wx/image_save.h"
+#include "emu/arnold/window/arnold_window.h"
 #include "emu/caprice32/engine_config.h"
 #include "emu/caprice32/engine_main.h"
 #include "emu/drivers/engine_hooks.h"
@@ -53,6 +54,8 @@ void OnFrame(void *, CpcMachine *machine, uint64_t frame) {
   if (g_observer) g_observer(g_observer_user, machine, frame);
 }
 
+const ArnoldEngineEntry kArnoldEntry = {.main = ArnoldEngineMain};
+
 const CapriceEngineEntry kCapriceEntry = {
     .main = engine_main,
     .exit_cleanup = engine_exit_cleanup,
@@ -76,11 +79,18 @@ void InstallEngineHost(const wxString &caprice_key, const wxString &arnold_key) 
                            .finished = nullptr,
                            .user = nullptr};
   engine_set_host(&host);
+  EmuInstallArnoldEngine(&kArnoldEntry);
+  SetArnoldScreenshotHandler([](int width, int height, const uint8_t *rgb, const std::string &file_name,
+                                const std::string &title) {
+    return SaveEngineScreenshot(width, height, rgb, wxString::FromUTF8(file_name), wxString::FromUTF8(title));
+  });
 }
 
 void RemoveEngineHost() {
   engine_set_host(nullptr);
   EmuInstallCapriceEngine(nullptr);
+  EmuInstallArnoldEngine(nullptr);
+  SetArnoldScreenshotHandler(nullptr);
 }
 
 void InstallLauncherHooks() {

@@ -92,6 +92,8 @@ class EngineRun : public ::testing::Test {
     ASSERT_NE(fullscreen, nullptr);
     fullscreen->SetValue(false);
     panel->SetModified(true);
+    // What an earlier run in this process left for the event loop is done before this one.
+    Settle();
   }
   void TearDown() override {
     SetEngineFrameObserver(nullptr, nullptr);
@@ -142,24 +144,8 @@ TEST_F(EngineRun, FromTheLoaderToTheTitleScreenAndBack) {
 
 TEST_F(EngineRun, FromTheExplorerRunFlow) {
   // A generated collection whose first game is this disc, started by the command in its record.
-  std::string error;
-  ASSERT_TRUE(GenerateTestCollection(Module().FileSystems(), wxString::FromUTF8(m_files.Path()).ToStdWstring(),
-                                     {.games = 1}, &error))
-      << error;
-  const std::string package = m_files.Path() + "/collection/" + GeneratedType(0) + "/" + GeneratedTitle(0) + "/" +
-                              GeneratedShortName(0) + ".dsk";
-  ASSERT_TRUE(test_support::WriteWholeFile(
-      package, test_support::ReadWholeFile(test_support::SharedFile("testdata/media/dsk/cpcrogue.dsk"))));
-  const DBF_OPEN_OPTIONS options = {.io = nullptr, .ansi = false, .memo = false, .tablename = nullptr, .readonly = false};
-  DBF_HANDLE table = dbf_open((m_files.Path() + "/collection/kestrom.dbf").c_str(), &options);
-  ASSERT_NE(table, nullptr);
-  ASSERT_TRUE(dbf_setposition(table, 0));
-  ASSERT_TRUE(dbf_putfield(table, dbf_getfieldptr(table, dbf_getfield_index(table, "RUN")), "RUN\"CPCROGUE\""));
-  ASSERT_TRUE(dbf_putrecord(table, 0));
-  dbf_close(&table);
-
   CxKestromArchive collection;
-  ASSERT_TRUE(collection.Open(Module().FileSystems(), wxString::FromUTF8(m_files.Path() + "/collection")));
+  ASSERT_NO_FATAL_FAILURE(OpenRogueCollection(m_files, &collection));
   GameRunRequest request;
   request.frame = Frame();
   request.collection = &collection;

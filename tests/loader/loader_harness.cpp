@@ -10,7 +10,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "dbf/dbf.h"
 #include "platform/wx/message_box.h"
+#include "src/collection_generator.h"
+#include "src/kestrom_archive.h"
 #include "src/explorer/explorer_frame.h"
 #include "src/loader/engine_host.h"
 #include "program_folders.h"
@@ -85,6 +88,25 @@ std::string Files::Write(const std::string &name, const std::string &content, bo
   EXPECT_TRUE(test_support::WriteWholeFile(path, content)) << path;
   if (executable) chmod(path.c_str(), 0755);
   return path;
+}
+
+void OpenRogueCollection(Files &files, CxKestromArchive *collection) {
+  std::string error;
+  ASSERT_TRUE(GenerateTestCollection(Module().FileSystems(), wxString::FromUTF8(files.Path()).ToStdWstring(),
+                                     {.games = 1}, &error))
+      << error;
+  const std::string package = files.Path() + "/collection/" + GeneratedType(0) + "/" + GeneratedTitle(0) + "/" +
+                              GeneratedShortName(0) + ".dsk";
+  ASSERT_TRUE(test_support::WriteWholeFile(
+      package, test_support::ReadWholeFile(test_support::SharedFile("testdata/media/dsk/cpcrogue.dsk"))));
+  const DBF_OPEN_OPTIONS options = {.io = nullptr, .ansi = false, .memo = false, .tablename = nullptr, .readonly = false};
+  DBF_HANDLE table = dbf_open((files.Path() + "/collection/kestrom.dbf").c_str(), &options);
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(dbf_setposition(table, 0));
+  ASSERT_TRUE(dbf_putfield(table, dbf_getfieldptr(table, dbf_getfield_index(table, "RUN")), "RUN\"CPCROGUE\""));
+  ASSERT_TRUE(dbf_putrecord(table, 0));
+  dbf_close(&table);
+  ASSERT_TRUE(collection->Open(Module().FileSystems(), wxString::FromUTF8(files.Path() + "/collection")));
 }
 
 std::string StandInEmulator(Files &files, const std::string &name) {

@@ -13,6 +13,8 @@
 #include "src/loader/run_page.h"
 #include "test_support.h"
 
+class CxKestromArchive;
+
 namespace harness {
 
 KestromModule &Module();
@@ -40,6 +42,10 @@ class Files : public test_support::ScratchFolder {
   std::string SharedDisc(const std::string &disc, const std::string &name);
   std::string Write(const std::string &name, const std::string &content, bool executable = false);
 };
+
+// Opens a generated collection of one game whose disc is cpcrogue.dsk and whose record starts it with
+// RUN"CPCROGUE" (made in the files' folder).
+void OpenRogueCollection(Files &files, CxKestromArchive *collection);
 
 // A stand-in emulator: a script that records its working folder and arguments, one per line, in "record.txt"
 // beside it, and ends once the file "go" beside it exists (or after ten seconds).

@@ -11,6 +11,8 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
+#include "emu/arnold/window/arnold_window.h"
+#include "emu/drivers/engine_hooks.h"
 #include "emu/drivers/launcher.h"
 #include "platform/settings_store.h"
 #include "src/dlg/config_emu.h"
@@ -165,9 +167,13 @@ TEST_F(RunFlow, BadInputNamesTheCauseAndTheWizardStaysUsable) {
     SCOPED_TRACE(c.message);
     SetProgram(INDEX_CPCEMU, c.program);
     Prepare(c.position, c.drive_a);
+    // The engine inside the program as a build without it: its entry taken away for this run.
+    if (c.position == ARNOLD_ENGINE) EmuInstallArnoldEngine(nullptr);
     const std::string said = Messages([&] {
       for (int run = 0; run < c.runs; ++run) Page().Run();
     });
+    const ArnoldEngineEntry arnold = {.main = ArnoldEngineMain};
+    if (c.position == ARNOLD_ENGINE) EmuInstallArnoldEngine(&arnold);
     EXPECT_NE(said.find(c.message), std::string::npos) << said;
     EXPECT_EQ(Page().State(), WIZARD_MAIN);
     EXPECT_TRUE(Frame()->IsShown());
