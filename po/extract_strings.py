@@ -21,7 +21,7 @@ TOP = pathlib.Path(__file__).resolve().parent.parent
 # The toolkit layers: the only code that shows text to the user. The C-level libraries and kestrom-tool
 # speak English to logs and terminals.
 CODE_FOLDERS = ["src", "code/wx", "platform/wx", "fs/wx", "dbf/wx", "tools", "vdu", "lua/contrib",
-                "emu/arnold/debugger", "emu/arnold/window"]
+                "emu/arnold/wx/debugger", "emu/arnold/wx/window"]
 RESOURCE_FOLDER = "res/xrc"
 KEYWORDS = ["_", "wxTRANSLATE", "wxGetTranslation", "wxPLURAL:1,2", "wxTRANSLATE_IN_CONTEXT:1c,2",
             "wxGETTEXT_IN_CONTEXT:1c,2"]

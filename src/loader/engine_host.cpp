@@ -8,7 +8,7 @@
 #include <wx/intl.h>
 
 #include "code/wx/image_save.h"
-#include "emu/arnold/window/arnold_window.h"
+#include "emu/arnold/wx/window/arnold_window.h"
 #include "emu/caprice32/engine_config.h"
 #include "emu/caprice32/engine_main.h"
 #include "emu/drivers/engine_hooks.h"

@@ -14,10 +14,10 @@
 #include <wx/timer.h>
 #include <wx/translation.h>
 
-#include "emu/arnold/debugger/arnold_debugger.h"
-#include "emu/arnold/debugger/disassembly_view.h"
-#include "emu/arnold/debugger/memory_dump_view.h"
-#include "emu/arnold/debugger/picture_views.h"
+#include "emu/arnold/wx/debugger/arnold_debugger.h"
+#include "emu/arnold/wx/debugger/disassembly_view.h"
+#include "emu/arnold/wx/debugger/memory_dump_view.h"
+#include "emu/arnold/wx/debugger/picture_views.h"
 #include "gui_test_support.h"
 #include "test_support.h"
 

@@ -10,7 +10,7 @@
 #include <z80ex/z80ex_dasm.h>
 
 #include "emu/arnold/arnold_run_control.h"
-#include "emu/arnold/debugger/debugger_text.h"
+#include "emu/arnold/wx/debugger/debugger_text.h"
 #include "emu/arnold/z80_disassembler.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "emu/arnold/expansion_rom.h"
-#include "emu/arnold/window/arnold_keys.h"
-#include "emu/arnold/window/arnold_settings.h"
+#include "emu/arnold/wx/window/arnold_keys.h"
+#include "emu/arnold/wx/window/arnold_settings.h"
 #include "platform/settings_store.h"
 #include "test_support.h"
 

@@ -5,11 +5,12 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 
 #include "code/wx/image_save.h"
 #include "emu/arnold/arnold_machine.h"
-#include "emu/arnold/window/arnold_settings.h"
-#include "emu/arnold/window/arnold_window.h"
+#include "emu/arnold/wx/window/arnold_settings.h"
+#include "emu/arnold/wx/window/arnold_window.h"
 #include "emu/drivers/engine_hooks.h"
 #include "emu/drivers/registry_store.h"
 #include "loader_harness.h"
@@ -313,4 +314,42 @@ TEST_F(ArnoldEngine, HostKeysByPosition) {
   ArnoldEngineMain(nullptr, 1, 1, argv);
   EXPECT_TRUE(q_pressed);
   EXPECT_TRUE(released_after);
+}
+
+// "Debug Display" opens the debugger over the engine's window; its Break stops the frames until Go lets them run
+// on, and the window closes with the debugger still open.
+TEST_F(ArnoldEngine, DebugDisplayOpensTheDebugger) {
+  wxWindow *debugger = nullptr;
+  uint64_t frames_while_stopped = 0;
+  wxTimer pause;
+  const auto press = [](wxWindow *parent, const wxString &label) {
+    wxWindow *button = wxWindow::FindWindowByLabel(label, parent);
+    if (!button) return false;
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+    return true;
+  };
+  m_watch.skip_frames = false;
+  m_watch.step = [&](wxFrame *window, ArnoldMachine *, uint64_t frame) {
+    if (frame != 10) return frame > 20;
+    Choose(window, _("Debug"), _("Debug Display"));
+    for (wxWindow *child : window->GetChildren())
+      if (child->IsTopLevel() && child->GetLabel() == _("Debugger")) debugger = child;
+    if (!debugger || !press(debugger, _("Break"))) return true;
+    // A while later, with the event loop running all along, no frame has run; Go then lets them run on.
+    pause.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+      frames_while_stopped = m_watch.frames;
+      test_support::SaveScreenshot("arnold_window_debugger");
+      press(debugger, _("Go"));
+    });
+    pause.StartOnce(300);
+    return false;
+  };
+  m_watch.Install();
+  char *argv[] = {const_cast<char *>(""), nullptr};
+  ArnoldEngineMain(nullptr, 1, 1, argv);
+  ASSERT_NE(debugger, nullptr);
+  EXPECT_EQ(frames_while_stopped, 10u);
+  EXPECT_GT(m_watch.frames, 20u) << "Go lets the machine run on";
 }

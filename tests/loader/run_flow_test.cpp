@@ -11,7 +11,7 @@
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
-#include "emu/arnold/window/arnold_window.h"
+#include "emu/arnold/wx/window/arnold_window.h"
 #include "emu/drivers/engine_hooks.h"
 #include "emu/drivers/launcher.h"
 #include "platform/settings_store.h"

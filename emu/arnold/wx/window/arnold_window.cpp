@@ -1,4 +1,4 @@
-#include "emu/arnold/window/arnold_window.h"
+#include "emu/arnold/wx/window/arnold_window.h"
 
 #include <SDL.h>
 #include <strings.h>
@@ -26,11 +26,11 @@
 #include <wx/panel.h>
 
 #include "emu/arnold/arnold_snapshot.h"
-#include "emu/arnold/debugger/arnold_debugger.h"
+#include "emu/arnold/wx/debugger/arnold_debugger.h"
 #include "emu/arnold/wav_sample.h"
-#include "emu/arnold/window/arnold_dialogs.h"
-#include "emu/arnold/window/arnold_keys.h"
-#include "emu/arnold/window/arnold_session.h"
+#include "emu/arnold/wx/window/arnold_dialogs.h"
+#include "emu/arnold/wx/window/arnold_keys.h"
+#include "emu/arnold/wx/window/arnold_session.h"
 #include "emu/caprice32/audio.h"
 #include "emu/drivers/engine_hooks.h"
 #include "emu/drivers/registry_store.h"

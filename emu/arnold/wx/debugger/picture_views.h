@@ -7,7 +7,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
-#include "emu/arnold/debugger/debugger_view.h"
+#include "emu/arnold/wx/debugger/debugger_view.h"
 
 class CSpritesView : public CDebuggerView {
  public:

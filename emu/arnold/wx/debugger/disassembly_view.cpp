@@ -1,4 +1,4 @@
-#include "emu/arnold/debugger/disassembly_view.h"
+#include "emu/arnold/wx/debugger/disassembly_view.h"
 
 #include <algorithm>
 

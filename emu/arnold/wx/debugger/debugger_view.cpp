@@ -1,4 +1,4 @@
-#include "emu/arnold/debugger/debugger_view.h"
+#include "emu/arnold/wx/debugger/debugger_view.h"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "emu/arnold/debugger/debugger_dialogs.h"
-#include "emu/arnold/debugger/debugger_text.h"
+#include "emu/arnold/wx/debugger/debugger_dialogs.h"
+#include "emu/arnold/wx/debugger/debugger_text.h"
 #include "platform/wx/message_box.h"
 
 namespace {

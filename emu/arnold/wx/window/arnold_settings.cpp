@@ -1,4 +1,4 @@
-#include "emu/arnold/window/arnold_settings.h"
+#include "emu/arnold/wx/window/arnold_settings.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emu/arnold/debugger/debugger_view.h"
+#include "emu/arnold/wx/debugger/debugger_view.h"
 
 class CDisassemblyView : public CDebuggerView {
  public:

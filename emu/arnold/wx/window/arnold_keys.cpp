@@ -1,4 +1,4 @@
-#include "emu/arnold/window/arnold_keys.h"
+#include "emu/arnold/wx/window/arnold_keys.h"
 
 #include <cstring>
 #include <map>

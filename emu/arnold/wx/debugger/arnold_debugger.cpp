@@ -1,4 +1,4 @@
-#include "emu/arnold/debugger/arnold_debugger.h"
+#include "emu/arnold/wx/debugger/arnold_debugger.h"
 
 #include <algorithm>
 
@@ -13,10 +13,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "emu/arnold/debugger/debugger_text.h"
-#include "emu/arnold/debugger/disassembly_view.h"
-#include "emu/arnold/debugger/memory_dump_view.h"
-#include "emu/arnold/debugger/picture_views.h"
+#include "emu/arnold/wx/debugger/debugger_text.h"
+#include "emu/arnold/wx/debugger/disassembly_view.h"
+#include "emu/arnold/wx/debugger/memory_dump_view.h"
+#include "emu/arnold/wx/debugger/picture_views.h"
 #include "platform/wx/message_box.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <wx/timer.h>
 
 #include "emu/arnold/arnold_run_control.h"
-#include "emu/arnold/debugger/debugger_dialogs.h"
-#include "emu/arnold/debugger/debugger_view.h"
+#include "emu/arnold/wx/debugger/debugger_dialogs.h"
+#include "emu/arnold/wx/debugger/debugger_view.h"
 
 class wxCheckBox;
 class wxStaticText;

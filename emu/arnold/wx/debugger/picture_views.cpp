@@ -1,4 +1,4 @@
-#include "emu/arnold/debugger/picture_views.h"
+#include "emu/arnold/wx/debugger/picture_views.h"
 
 #include <algorithm>
 #include <cstring>

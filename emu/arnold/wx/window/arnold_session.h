@@ -8,7 +8,7 @@
 
 #include "emu/arnold/arnold_discs.h"
 #include "emu/arnold/arnold_run_control.h"
-#include "emu/arnold/window/arnold_settings.h"
+#include "emu/arnold/wx/window/arnold_settings.h"
 #include "emu/arnold/ym_recorder.h"
 #include "emu/caprice32/fdc.h"
 #include "emu/caprice32/psg.h"

@@ -1,4 +1,4 @@
-#include "emu/arnold/window/arnold_dialogs.h"
+#include "emu/arnold/wx/window/arnold_dialogs.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

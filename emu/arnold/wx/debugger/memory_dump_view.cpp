@@ -1,12 +1,12 @@
-#include "emu/arnold/debugger/memory_dump_view.h"
+#include "emu/arnold/wx/debugger/memory_dump_view.h"
 
 #include <algorithm>
 
 #include <wx/intl.h>
 #include <wx/menu.h>
 
-#include "emu/arnold/debugger/debugger_dialogs.h"
-#include "emu/arnold/debugger/debugger_text.h"
+#include "emu/arnold/wx/debugger/debugger_dialogs.h"
+#include "emu/arnold/wx/debugger/debugger_text.h"
 #include "platform/wx/message_box.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "emu/arnold/debugger/debugger_text.h"
+#include "emu/arnold/wx/debugger/debugger_text.h"
 
 #include <cctype>
 #include <cstdarg>

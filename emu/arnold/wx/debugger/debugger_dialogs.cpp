@@ -1,4 +1,4 @@
-#include "emu/arnold/debugger/debugger_dialogs.h"
+#include "emu/arnold/wx/debugger/debugger_dialogs.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

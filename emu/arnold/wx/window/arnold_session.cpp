@@ -1,4 +1,4 @@
-#include "emu/arnold/window/arnold_session.h"
+#include "emu/arnold/wx/window/arnold_session.h"
 
 #include <cstdio>
 #include <cstring>
