@@ -18,6 +18,8 @@ make_seeds() {
   "$build/fuzz/kestrom_fuzz_seeds" "$build/fuzz-seeds.new"
   # The BASIC programs of the built-in discs are ours too.
   cp "$top"/res/discs/*/*.bas "$build/fuzz-seeds.new/basic_text/"
+  # The engines read the same disc images the disc library writes.
+  cp -r "$build/fuzz-seeds.new/dsk" "$build/fuzz-seeds.new/engine_dsk"
   rm -rf "$build/fuzz-seeds"
   mv "$build/fuzz-seeds.new" "$build/fuzz-seeds"
 }

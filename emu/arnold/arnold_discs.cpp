@@ -265,6 +265,11 @@ bool arnold_disc_build_image(const DiscDrive *drive, std::vector<uint8_t> *image
         if (side == 1) second_side = true;
       }
   const int sides = second_side ? 2 : 1;
+  // The size table's byte holds at most 255 units: a track with more data (possible in a standard image with
+  // sectors of mixed sizes) cannot be written whole, and a cut track would lose data.
+  for (int t = 0; t < positions; ++t)
+    for (int side = 0; side < sides; ++side)
+      if (drive->track[t][side].sectors > 0 && TrackUnits(drive->track[t][side]) > 255) return false;
   image->assign(kHeaderSize, 0);
   Put(image, 0, "EXTENDED CPC DSK File\r\nDisk-Info\r\n");
   Put(image, 34, "Arnold");
@@ -274,7 +279,7 @@ bool arnold_disc_build_image(const DiscDrive *drive, std::vector<uint8_t> *image
     for (int side = 0; side < sides; ++side) {
       const DiscTrack &track = drive->track[t][side];
       if (track.sectors <= 0) continue;
-      const size_t units = std::min<size_t>(TrackUnits(track), 255);  // the table's byte: at most 65280 bytes
+      const size_t units = TrackUnits(track);
       (*image)[kSizeTable + size_t(t * sides + side)] = uint8_t(units);
       const size_t start = image->size();
       image->resize(start + (units << 8), 0);
@@ -307,7 +312,9 @@ bool arnold_disc_build_image(const DiscDrive *drive, std::vector<uint8_t> *image
 
 bool arnold_disc_save(ArnoldDiscSlot *slot, std::string *error) {
   std::vector<uint8_t> image;
-  if (!arnold_disc_build_image(slot->drive, &image)) return Refuse(error, "the drive is empty");
+  if (!arnold_disc_inserted(slot)) return Refuse(error, "the drive is empty");
+  if (!arnold_disc_build_image(slot->drive, &image))
+    return Refuse(error, "a track holds more data than an extended disc image can store");
   const std::string path = arnold_disc_save_name(slot);
   std::string temp = path + ".XXXXXX";
   const int handle = mkstemp(temp.data());

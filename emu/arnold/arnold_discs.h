@@ -42,7 +42,8 @@ inline bool arnold_disc_modified(const ArnoldDiscSlot *slot) {
 // The file the disc is saved to.
 std::string arnold_disc_save_name(const ArnoldDiscSlot *slot);
 
-// The disc as an extended DSK image with the creator "Arnold". False for an empty drive.
+// The disc as an extended DSK image with the creator "Arnold". False for an empty drive, or one with a track
+// larger than the image's size table can describe (65,280 bytes).
 bool arnold_disc_build_image(const DiscDrive *drive, std::vector<uint8_t> *image);
 // Writes the image through a temporary file in the same folder and a rename; on success the disc is no longer
 // modified. On failure the file is untouched, the disc stays modified and `error` says why.

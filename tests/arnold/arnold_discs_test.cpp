@@ -278,6 +278,44 @@ TEST(ArnoldDiscs, FailedSaveLeavesTheFileAndTheChanges) {
   EXPECT_EQ(uint8_t(ReadWholeFile(path)[256 + 256]), 0x77);
 }
 
+// A standard image's track may hold more data than an extended image's size table can describe (sectors of
+// mixed sizes in a 65,535-byte block): such a disc is refused at saving, whole, rather than written cut.
+TEST(ArnoldDiscs, TrackTooLargeForTheExtendedLayoutIsNotSavedCut) {
+  ScratchFolder folder;
+  const std::string path = folder.File("large.dsk");
+  const size_t track_size = 65535;
+  std::vector<uint8_t> image(256 + 2 * track_size, 0);
+  memcpy(image.data(), "MV - CPCEMU Disk-File\r\nDisk-Info\r\n", 34);
+  image[48] = 2;
+  image[49] = 1;
+  image[50] = image[51] = 0xFF;
+  for (int block = 0; block < 2; ++block) {
+    uint8_t *track = image.data() + 256 + size_t(block) * track_size;
+    memcpy(track, "Track-Info\r\n", 12);
+    track[16] = uint8_t(block);
+  }
+  // Track 0: 15 sectors of 4096 bytes, 3 of 1024 and 5 of 128, 65,152 bytes in all.
+  uint8_t *track = image.data() + 256;
+  const int sizes[] = {5, 3, 0}, counts[] = {15, 3, 5};
+  int sector = 0;
+  for (int kind = 0; kind < 3; ++kind)
+    for (int i = 0; i < counts[kind]; ++i, ++sector) {
+      uint8_t *entry = track + 24 + 8 * sector;
+      entry[2] = uint8_t(0xC1 + sector);
+      entry[3] = uint8_t(sizes[kind]);
+    }
+  track[21] = uint8_t(sector);
+  ASSERT_TRUE(WriteWholeFile(path, std::string(image.begin(), image.end())));
+  Drive drive;
+  std::string error;
+  ASSERT_TRUE(arnold_disc_insert(&drive.slot, path, &error)) << error;
+  drive.drive->altered = true;
+  EXPECT_FALSE(arnold_disc_save(&drive.slot, &error));
+  EXPECT_NE(error.find("more data than an extended disc image can store"), std::string::npos) << error;
+  EXPECT_TRUE(arnold_disc_modified(&drive.slot));
+  EXPECT_EQ(ReadWholeFile(path), std::string(image.begin(), image.end()));
+}
+
 TEST(ArnoldDiscs, ZipArchivesUnpackInsideTheirFolder) {
   ScratchFolder scratch;
   const std::string folder = scratch.File("Arnold");
