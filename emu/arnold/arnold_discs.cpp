@@ -264,6 +264,8 @@ bool arnold_disc_build_image(const DiscDrive *drive, std::vector<uint8_t> *image
         positions = t + 1;
         if (side == 1) second_side = true;
       }
+  // A disc never formatted still lists one (absent) track: an image of no tracks is refused when opened again.
+  if (positions == 0) positions = 1;
   const int sides = second_side ? 2 : 1;
   // The size table's byte holds at most 255 units: a track with more data (possible in a standard image with
   // sectors of mixed sizes) cannot be written whole, and a cut track would lose data.

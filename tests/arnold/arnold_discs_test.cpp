@@ -236,6 +236,14 @@ TEST(ArnoldDiscs, GapsKeepTrackNumbersAndOddSizesRoundUp) {
   Drive drive;
   arnold_disc_insert_blank(&drive.slot, "");
   EXPECT_EQ(arnold_disc_save_name(&drive.slot), "newdisk.dsk");
+  // Never formatted, it lists one absent track, so that the saved image opens again.
+  std::vector<uint8_t> unformatted;
+  ASSERT_TRUE(arnold_disc_build_image(drive.drive.get(), &unformatted));
+  ASSERT_EQ(unformatted.size(), 256u);
+  EXPECT_EQ(unformatted[48], 1);
+  EXPECT_EQ(unformatted[52], 0);
+  Drive blank;
+  EXPECT_TRUE(Insert(&blank, unformatted));
   const uint8_t ids[] = {0, 0, 1, 0, 5, 1, 1, 0};
   ASSERT_TRUE(disc_format_track(&drive.drive->track[0][0], ids, 1, 0, 0x52, 0xE5, kDiscDefaultMaxTrackSize));
   ASSERT_TRUE(disc_format_track(&drive.drive->track[5][1], ids + 4, 1, 0, 0x52, 0xE5, kDiscDefaultMaxTrackSize));
