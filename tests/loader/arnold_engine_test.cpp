@@ -163,11 +163,7 @@ TEST_F(ArnoldEngine, FromTheExplorerRunFlow) {
   // A generated collection whose first game is this disc, started by the command in its record.
   CxKestromArchive collection;
   ASSERT_NO_FATAL_FAILURE(OpenRogueCollection(m_files, &collection));
-  GameRunRequest request;
-  request.frame = Frame();
-  request.collection = &collection;
-  request.record = 0;
-  request.emulator = ARNOLD_ENGINE;
+  GameRunRequest request = RogueRunRequest(&collection, ARNOLD_ENGINE);
   WatchForTitle();
   EXPECT_TRUE(RunCollectionGame(request));
   ExpectTitleScreenAndBack();

@@ -146,11 +146,7 @@ TEST_F(EngineRun, FromTheExplorerRunFlow) {
   // A generated collection whose first game is this disc, started by the command in its record.
   CxKestromArchive collection;
   ASSERT_NO_FATAL_FAILURE(OpenRogueCollection(m_files, &collection));
-  GameRunRequest request;
-  request.frame = Frame();
-  request.collection = &collection;
-  request.record = 0;
-  request.emulator = CAPRICE_ENGINE;
+  GameRunRequest request = RogueRunRequest(&collection, CAPRICE_ENGINE);
   // The option panel's window setting reaches the engine's settings before the run.
   Page().SelectPosition(0);
   EXPECT_TRUE(RunCollectionGame(request));

@@ -109,6 +109,15 @@ void OpenRogueCollection(Files &files, CxKestromArchive *collection) {
   ASSERT_TRUE(collection->Open(Module().FileSystems(), wxString::FromUTF8(files.Path() + "/collection")));
 }
 
+GameRunRequest RogueRunRequest(CxKestromArchive *collection, int emulator) {
+  GameRunRequest request;
+  request.frame = Frame();
+  request.collection = collection;
+  request.record = 0;
+  request.emulator = emulator;
+  return request;
+}
+
 std::string StandInEmulator(Files &files, const std::string &name) {
   return files.Write(name,
                      "#!/bin/sh\n"

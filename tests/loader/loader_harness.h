@@ -9,6 +9,7 @@
 
 #include "gui_test_support.h"
 #include "src/kestrom_module.h"
+#include "src/loader/game_run.h"
 #include "src/loader/loader_frame.h"
 #include "src/loader/run_page.h"
 #include "test_support.h"
@@ -46,6 +47,8 @@ class Files : public test_support::ScratchFolder {
 // Opens a generated collection of one game whose disc is cpcrogue.dsk and whose record starts it with
 // RUN"CPCROGUE" (made in the files' folder).
 void OpenRogueCollection(Files &files, CxKestromArchive *collection);
+// A run of that collection's game from the explorer's run flow in `emulator`, over the test frame.
+GameRunRequest RogueRunRequest(CxKestromArchive *collection, int emulator);
 
 // A stand-in emulator: a script that records its working folder and arguments, one per line, in "record.txt"
 // beside it, and ends once the file "go" beside it exists (or after ten seconds).
