@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include "fs/fs.h"
+
 namespace {
 
 constexpr size_t kHeaderSize = 256;
@@ -144,29 +146,12 @@ bool ReadWholeFile(const std::string &path, std::vector<uint8_t> *bytes, std::st
   return ok;
 }
 
-void Put(std::vector<uint8_t> *out, size_t at, const char *text) { memcpy(out->data() + at, text, strlen(text)); }
-
-// Sector data bytes of a track as written: the sectors past the 29th are not kept.
-size_t TrackDataSize(const DiscTrack &track) {
-  size_t total = 0;
-  for (int i = 0; i < track.sectors && i < kDiscMaxSectors; ++i) total += track.sector[i].size;
-  return total;
-}
-
-// A track block's size in 256-byte units: the header and the data, rounded up so no sector is cut.
-size_t TrackUnits(const DiscTrack &track) { return (TrackDataSize(track) + kTrackHeaderSize + 255) >> 8; }
-
-// A name inside the archive that stays inside the folder: relative, without "..", without a drive letter.
+// A name inside the archive that stays inside the folder, by the file-system library's one test of outside names.
 bool SafeEntryName(const std::string &name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
+  if (name.empty()) return false;
+  std::vector<wchar_t> wide(name.size() + 1);
+  const size_t length = fs_utf8_to_wide(name.c_str(), wide.data(), wide.size());
+  return length < wide.size() && fs_entry_name_is_safe(wide.data(), length) == 1;
 }
 
 std::string Portable(std::string name) {
@@ -265,51 +250,9 @@ bool arnold_disc_build_image(const DiscDrive *drive, std::vector<uint8_t> *image
         if (side == 1) second_side = true;
       }
   // A disc never formatted still lists one (absent) track: an image of no tracks is refused when opened again.
-  if (positions == 0) positions = 1;
-  const int sides = second_side ? 2 : 1;
-  // The size table's byte holds at most 255 units: a track with more data (possible in a standard image with
-  // sectors of mixed sizes) cannot be written whole, and a cut track would lose data.
-  for (int t = 0; t < positions; ++t)
-    for (int side = 0; side < sides; ++side)
-      if (drive->track[t][side].sectors > 0 && TrackUnits(drive->track[t][side]) > 255) return false;
-  image->assign(kHeaderSize, 0);
-  Put(image, 0, "EXTENDED CPC DSK File\r\nDisk-Info\r\n");
-  Put(image, 34, "Arnold");
-  (*image)[48] = uint8_t(positions);
-  (*image)[49] = uint8_t(sides);
-  for (int t = 0; t < positions; ++t)
-    for (int side = 0; side < sides; ++side) {
-      const DiscTrack &track = drive->track[t][side];
-      if (track.sectors <= 0) continue;
-      const size_t units = TrackUnits(track);
-      (*image)[kSizeTable + size_t(t * sides + side)] = uint8_t(units);
-      const size_t start = image->size();
-      image->resize(start + (units << 8), 0);
-      uint8_t *block = image->data() + start;
-      memcpy(block, "Track-Info\r\n", 12);
-      block[16] = uint8_t(t);
-      block[17] = uint8_t(side);
-      block[20] = 2;
-      const int count = track.sectors < kDiscMaxSectors ? track.sectors : kDiscMaxSectors;
-      block[21] = uint8_t(count);
-      block[22] = 0x4A;
-      block[23] = 0xE5;
-      uint8_t *data = block + kTrackHeaderSize;
-      for (int i = 0; i < count; ++i) {
-        const DiscSector &sector = track.sector[i];
-        uint8_t *entry = block + kSectorTable + 8 * i;
-        memcpy(entry, sector.id, 4);
-        entry[4] = sector.st1;
-        entry[5] = sector.st2;
-        entry[6] = uint8_t(sector.size);
-        entry[7] = uint8_t(sector.size >> 8);
-        const size_t room = size_t(block + (units << 8) - data);
-        const size_t size = sector.size < room ? sector.size : room;
-        if (sector.data) memcpy(data, sector.data, size);
-        data += size;
-      }
-    }
-  return true;
+  const DiscImageLayout layout = {
+      .creator = "Arnold", .gap = 0x4A, .size_code = 2, .tracks = std::max(positions, 1), .sides = second_side ? 2 : 1};
+  return disc_save_buffer_as(drive, &layout, image);
 }
 
 bool arnold_disc_save(ArnoldDiscSlot *slot, std::string *error) {

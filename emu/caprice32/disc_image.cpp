@@ -1,5 +1,6 @@
 #include "emu/caprice32/disc_image.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -109,8 +110,8 @@ void PutLe16(uint8_t *bytes, uint32_t value) {
 
 // One track as it is written to an extended image: information block and sector data. False when it does not
 // fit the size table's 255 units of 256 bytes.
-bool AppendTrack(const DiscTrack &track, int track_number, int side, std::vector<uint8_t> *image,
-                 uint8_t *table_entry) {
+bool AppendTrack(const DiscTrack &track, int track_number, int side, const DiscImageLayout &layout,
+                 std::vector<uint8_t> *image, uint8_t *table_entry) {
   if (track.sectors == 0) return true;
   const size_t start = image->size();
   image->resize(start + kBlockSize, 0);
@@ -118,9 +119,9 @@ bool AppendTrack(const DiscTrack &track, int track_number, int side, std::vector
   std::memcpy(block, "Track-Info\r\n", 12);
   block[16] = uint8_t(track_number);
   block[17] = uint8_t(side);
-  block[20] = track.sector[0].id[3];
+  block[20] = layout.size_code < 0 ? track.sector[0].id[3] : uint8_t(layout.size_code);
   block[21] = uint8_t(track.sectors);
-  block[22] = 0x4E;
+  block[22] = layout.gap;
   block[23] = 0xE5;
   for (int index = 0; index < track.sectors; ++index) {
     const DiscSector &sector = track.sector[index];
@@ -215,18 +216,24 @@ int disc_load_file(DiscDrive *drive, const char *path, const CpcReporter *report
 }
 
 bool disc_save_buffer(const DiscDrive *drive, std::vector<uint8_t> *image) {
+  const DiscImageLayout layout = {.creator = "Kestrom", .gap = 0x4E, .size_code = -1, .tracks = drive->tracks,
+                                  .sides = drive->sides + 1};
+  return disc_save_buffer_as(drive, &layout, image);
+}
+
+bool disc_save_buffer_as(const DiscDrive *drive, const DiscImageLayout *layout, std::vector<uint8_t> *image) {
   image->clear();
+  const int tracks = std::min(layout->tracks, kDiscMaxTracks), sides = std::clamp(layout->sides, 1, 2);
   if (!drive->inserted) return false;
   image->assign(kBlockSize, 0);
   std::memcpy(image->data(), "EXTENDED CPC DSK File\r\nDisk-Info\r\n", 34);
-  std::memcpy(image->data() + 0x22, "Kestrom", 7);
-  const int sides = drive->sides + 1;
-  (*image)[48] = uint8_t(drive->tracks);
+  std::memcpy(image->data() + 0x22, layout->creator, std::min<size_t>(std::strlen(layout->creator), 14));
+  (*image)[48] = uint8_t(tracks);
   (*image)[49] = uint8_t(sides);
-  for (int track = 0; track < drive->tracks; ++track) {
+  for (int track = 0; track < tracks; ++track) {
     for (int side = 0; side < sides; ++side) {
       uint8_t units = 0;
-      if (!AppendTrack(drive->track[track][side], track, side, image, &units)) {
+      if (!AppendTrack(drive->track[track][side], track, side, *layout, image, &units)) {
         image->clear();
         return false;
       }

@@ -65,6 +65,19 @@ int disc_load_file(DiscDrive *drive, const char *path, const CpcReporter *report
 // The drive's disc as an extended DSK image. False when the drive is empty.
 bool disc_save_buffer(const DiscDrive *drive, std::vector<uint8_t> *image);
 
+// How an extended image is laid out: the creator at byte 34, the gap byte and the size code written in each track
+// block (-1: the track's first sector's), and the track positions and sides listed.
+struct DiscImageLayout {
+  const char *creator;
+  uint8_t gap;
+  int size_code;
+  int tracks;
+  int sides;
+};
+// The drive's disc as an extended DSK image in `layout`. False when the drive is empty or a track holds more data
+// than the size table's byte can describe (65,280 bytes with its header).
+bool disc_save_buffer_as(const DiscDrive *drive, const DiscImageLayout *layout, std::vector<uint8_t> *image);
+
 // A disc layout a blank disc is formatted with.
 struct DiscFormat {
   char name[40];
